@@ -1,0 +1,112 @@
+#include "Orvane/COrvaneCtrl.h"
+
+#include "platform/IconvText.h"
+#include "tests/support/ControlShell.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempCacheHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quibo::orvane {
+namespace {
+
+using platform::BSTR;
+
+std::u16string text(BSTR bstr) { return std::u16string(bstr, platform::SysStringLen(bstr)); }
+
+class COrvaneCtrlTest : public test::ControlShellTest {
+protected:
+    test::TempCacheHome m_cache;
+    COrvaneCtrl m_control;
+};
+
+TEST_F(COrvaneCtrlTest, WithoutItsDialogEveryMethodAnswersEmpty)
+{
+    // The host has not run the control's activation yet.
+    ASSERT_EQ(m_control.dialog(), nullptr);
+    m_control.IsetUserQuestion("x");
+    for (BSTR result : {m_control.IgetReplyInfo(), m_control.IgetErrorMessage(), m_control.IgetExtensionInfo("a")}) {
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(platform::SysStringLen(result), 0u);
+    }
+    // Once its window is gone nothing can create the dialog: the wait gives up.
+    m_control.destroyWindow();
+    EXPECT_EQ(m_control.Iinitialize(m_sample.c_str()), 0);
+    EXPECT_EQ(m_control.dialog(), nullptr);
+    EXPECT_EQ(platform::SysStringLen(m_control.IgetReplyInfo()), 0u);
+}
+
+TEST_F(COrvaneCtrlTest, APageConversesAndFreesWhatItIsHandedOut)
+{
+    ASSERT_EQ(m_control.Iinitialize(m_sample.c_str()), 1);
+    const std::u16string greeting =
+        u"いらっしゃいませ、こむぎ堂の案内係です。パンのことなら何でも聞いてください。";
+    BSTR first = m_control.IgetReplyInfo();
+    EXPECT_EQ(text(first), greeting);
+    // No question asked: the reply is still ready and comes again at once.
+    m_control.IsetUserQuestion("");
+    BSTR second = m_control.IgetReplyInfo();
+    EXPECT_EQ(text(second), greeting);
+    // The first string stays valid until the control goes.
+    EXPECT_EQ(text(first), greeting);
+    m_control.IfreeReplyBstr();
+    m_control.IfreeReplyBstr();
+
+    m_control.IsetUserQuestion(test::sjis(u8"営業時間を教えてください").c_str());
+    EXPECT_EQ(text(m_control.IgetReplyInfo()), u"");
+    EXPECT_EQ(text(m_control.IgetExtensionInfo(test::sjis(u8"表情").c_str())), u"");
+    EXPECT_EQ(text(m_control.IgetErrorMessage()), u"");
+    EXPECT_EQ(m_clock.elapsedMillis(), 0);
+}
+
+TEST_F(COrvaneCtrlTest, KnowledgeIsFetchedFromTheUrlAndKeptUnderAPlainPath)
+{
+    test::HttpTestServer server;
+    server.serve("/kb/index.pdata", test::readFile(m_sample));
+    const std::string odd = m_cache.home() + "/odd:;name.pdata";
+    std::filesystem::copy_file(m_sample, odd);
+    for (const std::string& url : {server.url("/kb/index.pdata"), "file://" + odd}) {
+        ASSERT_EQ(m_control.Iinitialize(url.c_str()), 1) << url;
+        const std::string& local = m_control.dialog()->knowledgeFile();
+        EXPECT_EQ(local.rfind(m_cache.folder(), 0), 0u) << local;
+        EXPECT_EQ(local.find_first_of(":;"), std::string::npos) << local;
+        EXPECT_EQ(test::readFile(local), test::readFile(m_sample));
+    }
+    EXPECT_EQ(m_cache.files().size(), 2u);
+
+    // The page names a local file in Shift_JIS; it is used in place.
+    const std::string japanese = m_cache.home() + test::utf8(u8"/知識.pdata");
+    std::filesystem::copy_file(m_sample, japanese);
+    ASSERT_EQ(m_control.Iinitialize(platform::convertWithIconv("CP932", "UTF-8", japanese).c_str()), 1);
+    EXPECT_EQ(m_control.dialog()->knowledgeFile(), japanese);
+}
+
+TEST_F(COrvaneCtrlTest, InitializeFailures)
+{
+    test::HttpTestServer server;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_control.Iinitialize(""), 0);
+    EXPECT_EQ(m_control.Iinitialize(server.url("/missing.pdata").c_str()), 0);
+    EXPECT_EQ(m_control.Iinitialize((m_sample + ".missing").c_str()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("404"), std::string::npos);
+    // A failed download leaves no error text.
+    EXPECT_EQ(text(m_control.IgetErrorMessage()), u"");
+
+    // A file that is no knowledge base still starts a session; the greeting
+    // tells the page.
+    const std::string broken = m_cache.home() + "/broken.pdata";
+    std::ofstream(broken) << "not knowledge";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_control.Iinitialize(broken.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text(m_control.IgetReplyInfo()).rfind(u"error: ", 0), 0u);
+
+    test::TempRegistry noInstall(test::productSection());
+    EXPECT_EQ(m_control.Iinitialize(m_sample.c_str()), 0);
+    EXPECT_EQ(text(m_control.IgetErrorMessage()), u"install path error");
+}
+
+}  // namespace
+}  // namespace quibo::orvane
