@@ -6,30 +6,38 @@
 // its own, and counts the replies that come from the topic the question
 // expects.  Every other reply is counted by its kind: a confirmation (the
 // conversation act that repeats the question back), another conversation act
-// (a remark, an ask-back, a filler...), another topic of the base, or the
-// fallback (the base's 回答不能 topic, or no topic at all).  A question that
+// (a remark, an ask-back, a filler, a declined subject's own reply...),
+// another topic of the base, or the fallback (the base's 回答不能 topic, or no topic at all).  A question that
 // expects 回答不能 asks about nothing the desk handles: the fallback and any
 // conversation act answer it right.
 //
-//   visitor-reach [--misses] [--base NAME KNOWLEDGE VISITORS...]...
+//   visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...
 //
 // A visitors' file (UTF-8) holds one question a line, a TAB, and the name of
 // the topic it expects; '#' starts a comment line.  --misses prints every
 // question answered wrongly with what answered it.
+#include "Orvane/QuestionNormalizer.h"
 #include "analysis/CodeConverter.h"
 #include "analysis/ConsoleLine.h"
 #include "bench/BenchSupport.h"
+#include "bench/KeywordSearch.h"
 #include "conversation/ChatSession.h"
 #include "dialogue/ChatService.h"
+#include "knowledge/AnalyzedSentence.h"
 #include "knowledge/CDictionary.h"
+#include "knowledge/TitleSearch.h"
 #include "knowledge/Topic.h"
 #include "knowledge/TopicTitle.h"
 #include "tools/KnowledgeReach.h"
 
 #include <cstdio>
+#include <dirent.h>
 #include <exception>
 #include <fstream>
+#include <algorithm>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +59,15 @@ std::string toEuc(const std::string& utf8)
 std::string toUtf8(const std::string& euc)
 {
     return CodeConverter(euc).convert(CodeConverter::UTF8, CodeConverter::EUC);
+}
+
+// The question as the control hands it to the engine: Shift_JIS through the
+// page's normaliser, then EUC-JP.
+std::string asTyped(const std::string& utf8)
+{
+    std::string sjis = CodeConverter(utf8).convert(CodeConverter::SJIS, CodeConverter::UTF8);
+    orvane::normalizeQuestion(sjis, 1024, false);
+    return CodeConverter(sjis).convert(CodeConverter::EUC, CodeConverter::SJIS);
 }
 
 struct Question {
@@ -80,12 +97,20 @@ const char* const KIND_NAMES[KINDS] = {"right", "confirmation", "other act", "wr
 struct Tally {
     int counts[KINDS] = {};
     int asked = 0;
+    // Questions that expect a topic: answered right by the engine and by
+    // the keyword peer; questions that expect none, and those declined.
+    int onTopic = 0;
+    int onTopicRight = 0;
+    int peerRight = 0;
+    int offTopic = 0;
+    int declined = 0;
 };
 
 // The topic that answered, and whether it is a conversation act (a topic
 // of the entity ＣＡ発話, or the ask-back) and which.
 struct Answer {
     std::string topic;  // UTF-8, "" for none
+    std::string title;  // the answering title's text, UTF-8
     bool act = false;
     bool confirmation = false;
 };
@@ -96,6 +121,7 @@ Answer answerOf(CDictionary& knowledge, const TopicTitle* focus)
     const Topic* topic = focus ? focus->getOwner() : nullptr;
     if (!topic)
         return answer;
+    answer.title = toUtf8(focus->sourceText());
     for (const auto& named : knowledge.topics())
         if (named.second == topic)
             answer.topic = toUtf8(named.first);
@@ -108,6 +134,9 @@ Answer answerOf(CDictionary& knowledge, const TopicTitle* focus)
         const std::string key(word.surfaceRef());
         answer.act = answer.act || key == "ＣＡ発話" || key == "聞き返し";
     }
+    // The own title of a subject the desk declines (an entity of flag 4,
+    // as the engine's own entities are) declines the question too.
+    answer.act = answer.act || focus->centreHasFlag(0x4);
     std::string act;
     for (const Morpheme& word : aWords.words())
         act += std::string(word.surfaceRef());
@@ -116,10 +145,18 @@ Answer answerOf(CDictionary& knowledge, const TopicTitle* focus)
     return answer;
 }
 
+// The topics that answer a blind desk's facts: a question about nothing
+// the desk handles is declined by any other topic of the base too (a topic
+// the author wrote to decline such things, or small talk), never by one of
+// these.  Empty for a base without such a list.
+std::set<std::string> factTopics;
+
 Kind judge(const Answer& answer, const std::string& expected)
 {
     const bool fallback = answer.topic.empty() || answer.topic == FALLBACK_TOPIC;
     if (expected == FALLBACK_TOPIC && (fallback || answer.act))
+        return RIGHT;
+    if (expected == FALLBACK_TOPIC && !factTopics.empty() && !factTopics.count(answer.topic))
         return RIGHT;
     if (!answer.topic.empty() && answer.topic == expected)
         return RIGHT;
@@ -160,37 +197,140 @@ void explain(ChatService& service, const std::string& key, const Question& quest
     service.closeConversation(key + "why");
 }
 
-Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses)
+// The keyword peer over the searchable titles of the base's topics.
+bench::KeywordSearch keywordPeer(CDictionary& knowledge)
+{
+    bench::KeywordSearch peer;
+    for (const auto& [name, topic] : knowledge.topics()) {
+        if (!topic)
+            continue;
+        for (const TopicTitle* title : topic->titles().titles())
+            if (title && title->isSearchAble() && !title->sourceText().empty())
+                peer.add(toUtf8(title->sourceText()), toUtf8(name));
+    }
+    return peer;
+}
+
+// The graded title search's own ranking of each question, one row a
+// question: expected topic, then the best three topics with their score and
+// covers (question, title), for studying where its answers are sure.
+std::FILE* rankingOut = nullptr;
+// With --all-titles each row lists every title the question shares a word
+// or a character with (topic=question cover=title cover=characters=topic
+// cover), not the best five topics.
+bool rankAllTitles = false;
+
+std::string topicName(CDictionary& knowledge, const Topic* topic)
+{
+    for (const auto& [name, named] : knowledge.topics())
+        if (named == topic)
+            return toUtf8(name);
+    return "?";
+}
+
+void writeRanking(CDictionary& knowledge, const std::string& base, const Question& question, const Answer& answer,
+                  Kind kind)
+{
+    AnalyzedSentenceList sentences;
+    bench::quietly([&] { sentences = knowledge.analyseText(asTyped(question.text), {-1}, 0); });
+    const MorphemeList words = sentences.empty() ? MorphemeList() : sentences.front()->words();
+    if (rankAllTitles) {
+        std::fprintf(rankingOut, "%s\t%s\t%s\t%s\t%s", base.c_str(), question.text.c_str(), question.expected.c_str(),
+                     answer.act ? ("(act)" + answer.title).c_str() : answer.topic.c_str(), KIND_NAMES[kind]);
+        for (const TitleSearch::Hit& hit : knowledge.titleSearch().rankTitles(words).hits)
+            std::fprintf(rankingOut, "\t%s=%.4f=%.4f=%.4f=%.4f", topicName(knowledge, hit.topic).c_str(),
+                         hit.questionCover, hit.titleCover, hit.characters, hit.topicCover);
+        std::fprintf(rankingOut, "\n");
+        return;
+    }
+    const TitleSearch::Ranking ranking = knowledge.titleSearch().rank(words);
+    std::fprintf(rankingOut, "%s\t%s\t%s\t%s\t%s\t%d\t%zu", base.c_str(), question.text.c_str(), question.expected.c_str(),
+                 answer.act ? ("(act)" + answer.title).c_str() : answer.topic.c_str(), KIND_NAMES[kind], ranking.unknownTerms, ranking.terms.size());
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (k < ranking.hits.size()) {
+            const TitleSearch::Hit& hit = ranking.hits[k];
+            std::string held;
+            for (double strength : hit.held)
+                held += (held.empty() ? "" : ",") + std::to_string(strength).substr(0, 4);
+            std::fprintf(rankingOut, "\t%s=%.4f=%.4f=%.4f=%.4f=%.4f=%.4f=%s", topicName(knowledge, hit.topic).c_str(),
+                         hit.score, hit.words, hit.questionCover, hit.titleCover, hit.characters, hit.topicCover,
+                         held.c_str());
+        } else {
+            std::fprintf(rankingOut, "\t-=0=0=0=0=0=0=");
+        }
+    }
+    std::string terms;
+    for (std::size_t k = 0; k < ranking.terms.size(); ++k) {
+        const TitleSearch::Term& term = ranking.terms[k];
+        const bool unknown = k < ranking.known.size() && !ranking.known[k];
+        terms += (terms.empty() ? "" : " ") + toUtf8(term.key) + (term.knowledge ? "*" : "") + (term.thing ? "" : "~") +
+                 (unknown ? "?" : "") +
+                 "/" + std::to_string(k < ranking.weights.size() ? ranking.weights[k] : 0.0).substr(0, 4);
+    }
+    std::fprintf(rankingOut, "\t%s\n", terms.c_str());
+}
+
+Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses, const std::string& baseName)
 {
     Tally tally;
     int number = 0;
+    bench::KeywordSearch peer;
+    if (ChatSession* session = service.openConversation("peer", ""); session && session->getKnowledge())
+        peer = keywordPeer(*session->getKnowledge());
+    service.closeConversation("peer");
     for (const Question& question : questions) {
         const std::string key = "visitor" + std::to_string(++number);
         ChatSession* session = service.openConversation(key, "");
         if (!session)
             continue;
         std::string reply;
-        bench::quietly([&] { reply = service.getReply(key, "", toEuc(question.text), "", false); });
+        bench::quietly([&] { reply = service.getReply(key, "", asTyped(question.text), "", false); });
         const Answer answer = answerOf(*session->getKnowledge(), session->getTurnReply().focus());
-        service.closeConversation(key);
         const Kind kind = judge(answer, question.expected);
+        if (rankingOut)
+            writeRanking(*session->getKnowledge(), baseName, question, answer, kind);
+        service.closeConversation(key);
         ++tally.counts[kind];
         ++tally.asked;
+        if (question.expected == FALLBACK_TOPIC) {
+            ++tally.offTopic;
+            tally.declined += kind == RIGHT;
+        } else {
+            ++tally.onTopic;
+            tally.onTopicRight += kind == RIGHT;
+            tally.peerRight += peer.best(question.text) == question.expected;
+        }
         if (misses && kind != RIGHT) {
-            std::printf("  miss (%s): %s -> %s (expected %s)\n", KIND_NAMES[kind], question.text.c_str(),
-                        answer.topic.empty() ? "no topic" : answer.topic.c_str(), question.expected.c_str());
+            std::printf("  miss (%s): %s -> %s [%s] (expected %s)\n", KIND_NAMES[kind], question.text.c_str(),
+                        answer.topic.empty() ? "no topic" : answer.topic.c_str(), answer.title.c_str(),
+                        question.expected.c_str());
             explain(service, key, question);
         }
     }
     return tally;
 }
 
+double percent(int part, int whole)
+{
+    return whole ? 100.0 * part / whole : 0.0;
+}
+
 void print(const std::string& file, const Tally& tally)
 {
-    const double share = tally.asked ? 100.0 * tally.counts[RIGHT] / tally.asked : 0.0;
-    std::printf("  %s: %d of %d right (%.1f%%)", file.c_str(), tally.counts[RIGHT], tally.asked, share);
+    std::printf("  %s: %d of %d right (%.1f%%)", file.c_str(), tally.counts[RIGHT], tally.asked,
+                percent(tally.counts[RIGHT], tally.asked));
     for (int kind = CONFIRMATION; kind < KINDS; ++kind)
         std::printf(", %s %d", KIND_NAMES[kind], tally.counts[kind]);
+    std::printf("\n");
+    if (tally.onTopic > 0) {
+        const double ratio = tally.peerRight ? static_cast<double>(tally.onTopicRight) / tally.peerRight : 0.0;
+        std::printf("    on topic: engine %d of %d, keyword peer %d (ratio %.2f)", tally.onTopicRight, tally.onTopic,
+                    tally.peerRight, ratio);
+    }
+    std::printf("; wrong topic %.1f%% of all", percent(tally.counts[WRONG_TOPIC], tally.asked));
+    if (tally.offTopic > 0)
+        std::printf("; off topic declined %d of %d (%.0f%%)", tally.declined, tally.offTopic,
+                    percent(tally.declined, tally.offTopic));
     std::printf("\n");
 }
 
@@ -199,6 +339,65 @@ struct Base {
     std::string knowledge;
     std::vector<std::string> visitors;
 };
+
+bool exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+// A blind set's guests' file (a question, a TAB, the id of the fact it asks
+// about, なし for none the desk handles) read through its author's list of
+// the topic that answers each fact (a fact id, a TAB, a topic name).
+std::vector<Question> readGuests(const std::string& guests, const std::string& topics)
+{
+    std::map<std::string, std::string> topicOf;
+    factTopics.clear();
+    for (const Question& fact : readVisitors(topics)) {
+        topicOf[fact.text] = fact.expected;
+        factTopics.insert(fact.expected);
+    }
+    std::vector<Question> questions;
+    for (Question question : readVisitors(guests)) {
+        const auto found = topicOf.find(question.expected);
+        if (question.expected == reinterpret_cast<const char*>(u8"なし"))
+            question.expected = FALLBACK_TOPIC;
+        else if (found != topicOf.end())
+            question.expected = found->second;
+        else
+            std::fprintf(stderr, "visitor-reach: %s: no topic for fact %s\n", guests.c_str(), question.expected.c_str());
+        questions.push_back(question);
+    }
+    return questions;
+}
+
+// The blind sets of data/blind/, by name, with the base the build compiled
+// and the guests' files: guests.tsv as first written, then any later
+// wordings (guests_more.tsv).
+std::vector<Base> blindSets()
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir((DATA + "blind").c_str())) {
+        while (const dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name);
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<Base> sets;
+    for (const std::string& name : names) {
+        const std::string folder = DATA + "blind/" + name + "/";
+        const std::string knowledge = std::string(QUIBO_BINARY_DIR) + "/blind/" + name + ".pdata";
+        Base base{"blind " + name, knowledge, {}};
+        for (const char* file : {"guests.tsv", "guests_more.tsv"})
+            if (exists(folder + file))
+                base.visitors.push_back(folder + file);
+        if (exists(knowledge) && exists(folder + "topics.tsv") && !base.visitors.empty())
+            sets.push_back(base);
+        else
+            std::printf("blind %s: not measured (no base, topics.tsv or guests' file yet)\n", name.c_str());
+    }
+    return sets;
+}
 
 void measure(const Base& base, bool misses)
 {
@@ -213,13 +412,17 @@ void measure(const Base& base, bool misses)
             std::printf("  title not reached: %s (%s): %s\n", miss.title.c_str(), miss.topic.c_str(),
                         miss.answer.c_str());
     for (const std::string& file : base.visitors) {
-        const std::vector<Question> questions = readVisitors(file);
+        const std::size_t folderEnd = file.find_last_of('/');
+        const std::string topics = file.substr(0, folderEnd + 1) + "topics.tsv";
+        const bool guests = file.size() > 4 && file.compare(file.size() - 4, 4, ".tsv") == 0 && exists(topics);
+        factTopics.clear();
+        const std::vector<Question> questions = guests ? readGuests(file, topics) : readVisitors(file);
         if (questions.empty()) {
             std::printf("  %s: no questions\n", file.c_str());
             continue;
         }
         const std::size_t slash = file.find_last_of('/');
-        print(slash == std::string::npos ? file : file.substr(slash + 1), askAll(*service, questions, misses));
+        print(slash == std::string::npos ? file : file.substr(slash + 1), askAll(*service, questions, misses, base.name));
     }
     bench::quietly([&] { delete service; });
 }
@@ -234,6 +437,10 @@ int main(int argc, char** argv)
         const std::string arg = argv[k];
         if (arg == "--misses") {
             misses = true;
+        } else if (arg == "--all-titles") {
+            rankAllTitles = true;
+        } else if (arg == "--ranking" && k + 1 < argc) {
+            rankingOut = std::fopen(argv[++k], "w");
         } else if (arg == "--base" && k + 2 < argc) {
             Base base{argv[k + 1], argv[k + 2], {}};
             k += 2;
@@ -241,7 +448,7 @@ int main(int argc, char** argv)
                 base.visitors.push_back(argv[++k]);
             bases.push_back(base);
         } else {
-            std::cerr << "usage: visitor-reach [--misses] [--base NAME KNOWLEDGE VISITORS...]..." << std::endl;
+            std::cerr << "usage: visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]..." << std::endl;
             return 2;
         }
     }
@@ -250,6 +457,8 @@ int main(int argc, char** argv)
         bases.push_back({"online shop",
                          ROOT + "QUIBO3.1/knowledge/shop/index.pdata",
                          {DATA + "shop_visitors.txt", DATA + "shop_visitors_more.txt"}});
+        for (const Base& blind : blindSets())
+            bases.push_back(blind);
     }
     setenv("QUIBO_REGISTRY", (ROOT + "registry").c_str(), 1);
     setConsoleStream(stderr);

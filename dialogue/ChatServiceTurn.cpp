@@ -6,6 +6,7 @@
 
 #include "conversation/SessionLog.h"
 #include "dialogue/CaFeatures.h"
+#include "dialogue/TitleChoice.h"
 #include "knowledge/AnalyzedSentence.h"
 #include "knowledge/ReplyEntryGroup.h"
 #include "knowledge/TopicTitle.h"
@@ -113,6 +114,7 @@ int ChatService::processTurn(std::string /*key*/, ChatSession& session)
             return 0;
         result = runAnalysedTurn(session);
     }
+    result = TitleChoice::choose(session, result);
 
     std::vector<ReplyRecord> records = ReplySelector::select(session, result);
     session.getHistory().update(records, session.getReplyState(), 0);

@@ -159,9 +159,10 @@ bool framesOnly(const Morpheme& word)
     return LIGHT.count(word.keyFormRef()) != 0;
 }
 
-// The sentence ends with ね (…ですね, …なんですね, whatever words the
-// analyser makes of it): a remark that asks for agreement, not a question.
-bool asksAgreement(const MorphemeList& words)
+}  // namespace
+
+// Whatever words the analyser makes of the ending.
+bool DcaHandler::asksAgreement(const MorphemeList& words)
 {
     static const std::string NE = "ね";
     for (std::size_t k = words.size(); k-- > 0;) {
@@ -173,6 +174,8 @@ bool asksAgreement(const MorphemeList& words)
     }
     return false;
 }
+
+namespace {
 
 // The sentence asks something (a question word, a question's ending, a
 // request to explain or to be told): the meaning codes 何, 誰, 時間, 場所,
@@ -419,6 +422,13 @@ bool DcaHandler::matchWordSets(const MorphemeList& a, const MorphemeList& b, con
     return (matchWordLists(a, c) && matchWordLists(b, d)) || (matchWordLists(a, d) && matchWordLists(b, c)) ||
            (b.empty() && d.empty() && matchWordLists(a, c)) || (b.empty() && c.empty() && matchWordLists(a, d)) ||
            (a.empty() && c.empty() && matchWordLists(b, d)) || (a.empty() && d.empty() && matchWordLists(b, c));
+}
+
+bool DcaHandler::pairsOff(const AnalyzedSentence& sentence, const TopicTitle& title)
+{
+    const MorphemeList words = sentence.words();
+    return DcaHandler18().matchWordSets(words.selectWords(3, 1, 0), words.selectWords(3, 2, 0), title.getXWords(),
+                                        title.getYWords());
 }
 
 void DcaHandler::filterTopicUnits(Candidate& candidate, const CDictionary* base) const

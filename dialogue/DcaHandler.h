@@ -65,6 +65,13 @@ public:
     // alike (namesAlike) by the words that tell the base's topics apart
     // (namedWords; without a base, by all the words).
     void filterTopicUnits(Candidate& candidate, const CDictionary* base) const;
+    // The title's X and Y words pair off word for word with the sentence's
+    // X and Y content words (matchWordSets): the title says what the
+    // sentence says.
+    static bool pairsOff(const AnalyzedSentence& sentence, const TopicTitle& title);
+    // The sentence ends with ね (…ですね, …なんですね): a remark that asks
+    // for agreement, not a question.
+    static bool asksAgreement(const MorphemeList& words);
     // a~c and b~d, or crosswise, or one pair matching with the other pair
     // both empty (x~y: matchWordLists).
     bool matchWordSets(const MorphemeList& a, const MorphemeList& b, const MorphemeList& c,

@@ -26,9 +26,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace quibo {
+
+class TitleSearch;
 
 class CdrReader;
 class CdrWriter;
@@ -281,8 +284,17 @@ public:
     struct TitleVocabulary {
         MorphemeList words;
         std::string texts;
+        // The base forms of the words titles hold as they stand (bound to
+        // no knowledge object).
+        std::unordered_set<std::string> plainForms;
     };
     const TitleVocabulary& titleVocabulary() const;
+    // Every topic of the base, each once: the named topics, then those an
+    // entity lists that have no name of their own.
+    std::vector<const Topic*> allTopics() const;
+    // The graded search over the base's titles (knowledge/TitleSearch.h),
+    // built on first use and again once titles were added.
+    const TitleSearch& titleSearch() const;
     // The unrecognised words already reported to a visitor, each its key
     // form, ":" and its POS name.  Only grows.
     std::set<std::string>& reportedWords() { return m_reportedWords; }
@@ -334,6 +346,8 @@ private:
     // titleVocabulary and the number of titles it was gathered from.
     mutable TitleVocabulary m_titleVocabulary;
     mutable std::size_t m_titleVocabularyFrom = 0;
+    mutable std::shared_ptr<const TitleSearch> m_titleSearch;
+    mutable std::size_t m_titleSearchFrom = 0;
 };
 
 // The word lists mode 1 of buildCandidates reads a sentence as: the sentence

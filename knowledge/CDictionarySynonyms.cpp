@@ -109,6 +109,12 @@ void CDictionary::extendWordThesauri(const MorphemeList& words)
         };
         if (known(word.surfaceRef()) || (word.keyFormRef() != word.surfaceRef() && known(word.keyFormRef())))
             continue;
+        // A word the titles say as it stands already means what they mean by
+        // it: bound to a related entity, it would no longer pair with them
+        // (an entity 帰る would take the 行く of every question about
+        // going).
+        if (titleVocabulary().plainForms.count(std::string(word.keyFormRef())))
+            continue;
 
         for (const SenseRecord& relation : relatedWords(word)) {
             EntitySet synonyms;

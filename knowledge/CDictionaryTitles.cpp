@@ -1,5 +1,6 @@
 // The index build of a knowledge base's topic titles: their centres.
 #include "knowledge/CDictionary.h"
+#include "knowledge/TitleSearch.h"
 
 #include "knowledge/CategoryNames.h"
 #include "knowledge/Entity.h"
@@ -35,7 +36,7 @@ void CDictionary::collectTitleCentres()
         index(topic, nullptr);
 }
 
-const CDictionary::TitleVocabulary& CDictionary::titleVocabulary() const
+std::vector<const Topic*> CDictionary::allTopics() const
 {
     std::vector<const Topic*> topics;
     std::unordered_set<const Topic*> seen;
@@ -49,6 +50,38 @@ const CDictionary::TitleVocabulary& CDictionary::titleVocabulary() const
         if (entity)
             for (const Topic* topic : entity->topics())
                 add(topic);
+    return topics;
+}
+
+namespace {
+
+std::size_t titleCount(const std::vector<const Topic*>& topics)
+{
+    std::size_t count = 0;
+    for (const Topic* topic : topics)
+        count += topic->titles().titles().size();
+    return count;
+}
+
+}  // namespace
+
+const TitleSearch& CDictionary::titleSearch() const
+{
+    const std::vector<const Topic*> topics = allTopics();
+    const std::size_t count = titleCount(topics);
+    if (!m_titleSearch || count != m_titleSearchFrom) {
+        std::vector<const Entity*> entities;
+        for (const auto& [name, entity] : m_entities)
+            entities.push_back(entity);
+        m_titleSearch = std::make_shared<const TitleSearch>(topics, entities);
+        m_titleSearchFrom = count;
+    }
+    return *m_titleSearch;
+}
+
+const CDictionary::TitleVocabulary& CDictionary::titleVocabulary() const
+{
+    const std::vector<const Topic*> topics = allTopics();
     std::size_t count = 0;
     for (const Topic* topic : topics)
         count += topic->titles().titles().size();
@@ -56,20 +89,24 @@ const CDictionary::TitleVocabulary& CDictionary::titleVocabulary() const
         return m_titleVocabulary;
     std::vector<Morpheme> words;
     std::unordered_set<std::string> forms;
+    std::unordered_set<std::string> plainForms;
     std::string texts;
     for (const Topic* topic : topics) {
         for (const TopicTitle* title : topic->titles().titles()) {
             if (!title)
                 continue;
             texts += title->sourceText() + "\n";
-            for (const Morpheme& word : title->getWords().words())
+            for (const Morpheme& word : title->getWords().words()) {
                 if (forms.insert(std::string(word.keyFormRef())).second)
                     words.push_back(word);
+                if (!word.isKnowledgeWord())
+                    plainForms.emplace(word.keyFormRef());
+            }
         }
     }
     for (auto term = m_termIndex.begin(); term != m_termIndex.end(); term = m_termIndex.upper_bound(term->first))
         texts += term->first + "\n";
-    m_titleVocabulary = {MorphemeList(std::move(words)), std::move(texts)};
+    m_titleVocabulary = {MorphemeList(std::move(words)), std::move(texts), std::move(plainForms)};
     m_titleVocabularyFrom = count;
     return m_titleVocabulary;
 }

@@ -134,10 +134,10 @@ TEST_F(ChatFacadeTest, AConversationOverTheInstallTree)
     EXPECT_EQ(chatExtensionInfo(m_key.c_str(), -1), sjis("表情,普通"));
     EXPECT_EQ(SessionLogRegistry::get(m_key, "", "", "")->utterances().back().inSent(), "今日は何日ですか");
 
-    // Asked first, the same words are no question about the weekend.
+    // Asked first, a yes takes up no offer: nothing was offered.
     const std::string fresh = "fresh:;" + m_sample;
     chatOpen(fresh.c_str(), m_sample.c_str(), "", "", "", 1);
-    EXPECT_NE(ask(fresh, "週末は？"), sjis("土日は午前８時から午後６時までです。;表情,普通;"));
+    EXPECT_NE(ask(fresh, "はい"), sjis("土日は午前８時から午後６時までです。;表情,普通;"));
     EXPECT_EQ(chatClose(fresh.c_str()), 1);
 
     EXPECT_EQ(chatClose(m_key.c_str()), 1);

@@ -346,16 +346,16 @@ TEST(KbCompileProgramTest, TheTestBasesReachEveryTitleAndAnUnreachedOneIsReporte
     EXPECT_NE(all.report.find("reached 111 of 111 titles"), std::string::npos) << all.report;
     EXPECT_EQ(all.report.find("not reached"), std::string::npos) << all.report;
 
-    // A title whose words name none of its topic's entities cannot be
+    // A title whose words name nothing (それはありますか) cannot be
     // reached: the author is told which topic answered it and why; --strict
     // makes it a failure.
     const std::string source =
         folder.write("faq.txt", test::readFile(faq) + utf8(u8"table 本表\ngroup 0\nentry 本の案内です。\n"
                                                            u8"topic 本 table=本表 entities=Ｌｉｎｕｘ\n"
-                                                           u8"title X_Y_N source=おすすめの本はありますか x=本 y=ある\n"));
+                                                           u8"title A_Y_N source=それはありますか y=ある\n"));
     const Compiled lenient = runKbCompile(source, folder.path("one.pdata"), false);
     EXPECT_EQ(lenient.status, 0);
-    EXPECT_NE(lenient.report.find(utf8(u8"not reached: \"おすすめの本はありますか\" of the topic 本: answered by the topic ＣＡ")),
+    EXPECT_NE(lenient.report.find(utf8(u8"not reached: \"それはありますか\" of the topic 本: answered by the topic ＣＡ")),
               std::string::npos)
         << lenient.report;
     EXPECT_NE(lenient.report.find("  no word of the question names an entity of the topic (the question names: nothing)"),

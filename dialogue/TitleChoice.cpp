@@ -1,0 +1,111 @@
+#include "dialogue/TitleChoice.h"
+
+#include "conversation/Candidate.h"
+#include "conversation/ChatSession.h"
+#include "conversation/TopicUnit.h"
+#include "dialogue/DcaHandler.h"
+#include "knowledge/AnalyzedSentence.h"
+#include "knowledge/CDictionary.h"
+#include "knowledge/TitleSearch.h"
+#include "knowledge/TopicTitle.h"
+
+namespace quibo {
+
+namespace {
+
+// The flag word of a candidate tied to a topic through the things its
+// sentence names, as the entity search leaves it.
+constexpr std::int32_t NAMED_THINGS = 0x80000;
+// The hit value of a unit no word-for-word pairing made.
+constexpr std::int32_t GRADED_HIT = 6;
+constexpr std::int32_t FORM_D = 'd';
+constexpr SelectionEntry NOTHING_CHOSEN{-1, -1, 0};
+
+// The candidate of the question itself: the first one read without a reply
+// context or a remembered topic, else the first.
+int questionCandidate(const std::vector<Candidate>& candidates)
+{
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        if (candidates[k].getKnowledge() && !candidates[k].getContext() && !candidates[k].getTopicRecord().focus)
+            return static_cast<int>(k);
+    return candidates.empty() || !candidates.front().getKnowledge() ? -1 : 0;
+}
+
+const TopicUnit* unitOf(const std::vector<Candidate>& candidates, SelectionEntry entry)
+{
+    if (entry.candidate < 0 || entry.unit < 0 || static_cast<std::size_t>(entry.candidate) >= candidates.size())
+        return nullptr;
+    const std::vector<TopicUnit>& units = candidates[static_cast<std::size_t>(entry.candidate)].topicUnits();
+    return static_cast<std::size_t>(entry.unit) < units.size() ? &units[static_cast<std::size_t>(entry.unit)] : nullptr;
+}
+
+// A unit the entity search found by the things the question names whose
+// title's words do not pair off with the question's: the search's own
+// reading in other words, which the graded search must confirm.
+bool foundInOtherWords(const Candidate& candidate, const TopicUnit& unit)
+{
+    const TopicTitle* title = unit.getTarget();
+    const AnalyzedSentence* sentence = candidate.getKnowledge();
+    return candidate.flagWord() == NAMED_THINGS && title && sentence && !DcaHandler::pairsOff(*sentence, *title);
+}
+
+// What the turn goes on with when the search's reading in other words is
+// not confirmed: its candidate keeps nothing of it, as a candidate whose
+// units the judging erased.
+SelectionEntry withdrawn(std::vector<Candidate>& candidates, SelectionEntry chosen)
+{
+    Candidate& candidate = candidates[static_cast<std::size_t>(chosen.candidate)];
+    candidate.topicUnits().clear();
+    candidate.dropToLevel3();
+    return NOTHING_CHOSEN;
+}
+
+}  // namespace
+
+SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds)
+{
+    TurnRequest& request = session.getRequest();
+    std::vector<Candidate>& candidates = request.candidates().candidates();
+    const TopicUnit* chosenUnit = unitOf(candidates, chosen);
+    const bool unconfirmed =
+        chosenUnit && foundInOtherWords(candidates[static_cast<std::size_t>(chosen.candidate)], *chosenUnit);
+    if (chosenUnit && !unconfirmed)
+        return chosen;
+    CDictionary* knowledge = session.getKnowledge();
+    const int index = questionCandidate(candidates);
+    if (!knowledge || index < 0)
+        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
+    Candidate& candidate = candidates[static_cast<std::size_t>(index)];
+    // A remark that asks for agreement is answered as a remark.
+    if (DcaHandler::asksAgreement(candidate.getKnowledge()->words()))
+        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
+    const TitleSearch::Ranking ranking = knowledge->titleSearch().rank(candidate.getKnowledge()->words());
+    if (ranking.hits.empty())
+        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
+
+    const TitleSearch::Hit& best = ranking.hits.front();
+    const TitleSearch::Hit* next = ranking.hits.size() > 1 ? &ranking.hits[1] : nullptr;
+    const double margin = best.score - (next ? next->score : 0.0);
+    if (unconfirmed && chosenUnit->getTarget()->getOwner() == best.topic)
+        return chosen;
+    if (unconfirmed)
+        withdrawn(candidates, chosen);
+    TopicTitle* title = const_cast<TopicTitle*>(best.title);
+    if (margin >= bounds.margin && best.topicCover >= bounds.topicCover && title->hasReplyKind(FORM_D)) {
+        TopicUnit unit;
+        unit.setHit(title, GRADED_HIT);
+        unit.kind() = TopicUnit::KIND_HIT;
+        unit.matchCode() = FORM_D;
+        candidate.topicUnits().push_back(unit);
+        candidate.flagWord() = NAMED_THINGS;
+        candidate.hitLevel() = 0;
+        request.setManyCandidates(0);
+        return {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0};
+    }
+    if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&
+        next->topicCover >= bounds.askBackCover)
+        request.setManyCandidates(1);
+    return unconfirmed ? NOTHING_CHOSEN : chosen;
+}
+
+}  // namespace quibo

@@ -1,0 +1,593 @@
+#include "knowledge/TitleSearch.h"
+
+#include "analysis/LanguageAnalyzer.h"
+#include "knowledge/Entity.h"
+#include "knowledge/Topic.h"
+#include "knowledge/TopicTitle.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <string_view>
+
+namespace quibo {
+
+namespace {
+
+// Words that frame a question in any domain without saying what it is
+// about: being, doing, becoming, being able, being good, telling, knowing,
+// asking, giving and receiving (…はありますか, …できますか, 教えてください,
+// 知りたい, お願いします, …てもらえますか).
+bool framesOnly(std::string_view key)
+{
+    static const std::set<std::string_view> FRAMES = {
+        "いう", "ある", "有る", "いる", "居る", "する", "為る", "なる", "成る", "できる", "出来る", "やる",
+        "いい", "よい", "良い", "教える", "知る", "分かる", "わかる", "聞く", "伺う", "思う", "言う",
+        "願う", "お願い", "頂く", "いただく", "頂ける", "いただける", "下さる", "くださる", "くれる", "呉れる",
+        "もらう", "貰う", "もらえる", "貰える", "知れる", "分かる", "わかる", "できる",
+        "欲しい", "ほしい", "たい", "可能", "大丈夫", "問題", "こと", "もの", "方", "よう", "ところ",
+    };
+    return FRAMES.count(key) != 0;
+}
+
+// A word that asks: how much, when, where, which, why, how many (何人,
+// 何時まで).  What a question asks tells topics on the same thing apart
+// (the parking's hours from its price), so it counts as a term.
+bool asks(const Morpheme& word)
+{
+    static const std::set<std::string_view> ASKING = {
+        "いくら", "いつ", "どこ", "どれ", "どちら", "どっち", "どう", "どうして", "なぜ", "どんな", "どのくらい",
+        "どれくらい", "どの位", "どれ位", "いかが", "誰", "だれ",
+    };
+    static const std::string WHAT = "何";
+    const std::string_view key = word.keyFormRef();
+    return ASKING.count(key) != 0 || (key.size() > WHAT.size() && key.substr(0, WHAT.size()) == WHAT);
+}
+
+// A word that can say what a question is about: a noun that names a thing
+// or an action, a verb, an adjective, a word the analyser did not know, or
+// a word bound to a knowledge object.  Numerals, demonstratives, formal
+// nouns and every function word are left out.
+bool canName(const Morpheme& word)
+{
+    if (word.isKnowledgeWord() || asks(word))
+        return true;
+    const PosCode code = word.getPosCode();
+    if (code & (pos::PARTICLE | pos::AUXILIARY | pos::COPULA | pos::SPECIAL | pos::CONJUNCTION |
+                pos::INTERJECTION | pos::PREFIX | pos::SUFFIX | pos::DEMONSTRATIVE | pos::ADNOMINAL | pos::ADVERB))
+        return false;
+    if (code == pos::FORMAL_NOUN)
+        return false;
+    return (code & (pos::NOUN | pos::VERB | pos::ADJECTIVE | pos::UNDEFINED)) != 0;
+}
+
+// The words a question sets aside to name what it asks instead: the phrase
+// before ではなく, じゃなくて (現金じゃなくてカードで払えますか asks
+// about the card).  The phrase reaches back over nouns, their suffixes and
+// prefixes and の to the particle or mark before it.
+std::vector<bool> contrasted(const std::vector<Morpheme>& words)
+{
+    static const std::string NOT = "ない";
+    static const std::string TOPIC = "は";
+    static const std::string BY = "で";
+    static const std::string NO = "の";
+    std::vector<bool> aside(words.size(), false);
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        if (words[k].keyFormRef() != NOT)
+            continue;
+        std::size_t start = k;
+        if (words[k - 1].getPosCode() & pos::COPULA)  // じゃなく
+            start = k - 1;
+        else if (k >= 2 && words[k - 1].surfaceRef() == TOPIC && words[k - 2].surfaceRef() == BY)  // ではなく
+            start = k - 2;
+        else
+            continue;
+        while (start > 0) {
+            const Morpheme& before = words[start - 1];
+            const PosCode code = before.getPosCode();
+            const bool joins = (code & (pos::NOUN | pos::PREFIX | pos::SUFFIX)) || before.isKnowledgeWord() ||
+                               ((code & pos::PARTICLE) && before.surfaceRef() == NO);
+            if (!joins)
+                break;
+            aside[--start] = true;
+        }
+    }
+    return aside;
+}
+
+// Characters of an EUC-JP text (two bytes for a full-width character).
+std::size_t characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < text.size(); ++count)
+        k += (static_cast<unsigned char>(text[k]) >= 0x80 && k + 1 < text.size()) ? 2 : 1;
+    return count;
+}
+
+// The characters of an EUC-JP text, each as its bytes.
+std::vector<std::string_view> charactersOf(std::string_view text)
+{
+    std::vector<std::string_view> letters;
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t width = (static_cast<unsigned char>(text[k]) >= 0x80 && k + 1 < text.size()) ? 2 : 1;
+        letters.push_back(text.substr(k, width));
+        k += width;
+    }
+    return letters;
+}
+
+// Whether `part` stands in `whole` at a character boundary.
+bool containsAtBoundary(std::string_view whole, std::string_view part)
+{
+    for (std::size_t k = 0; k + part.size() <= whole.size();) {
+        if (whole.compare(k, part.size(), part) == 0)
+            return true;
+        k += (static_cast<unsigned char>(whole[k]) >= 0x80 && k + 1 < whole.size()) ? 2 : 1;
+    }
+    return false;
+}
+
+// Characters a keyboard adds or leaves out without changing what is asked:
+// blanks, punctuation, brackets and quotes, hyphens and dashes (EUC-JP row
+// 1; the long vowel mark ー and the iteration marks stay).
+bool isMark(unsigned char lead, unsigned char trail)
+{
+    if (lead != 0xA1)
+        return false;
+    return (trail >= 0xA1 && trail <= 0xAA) || (trail >= 0xBD && trail <= 0xBF) || trail == 0xC1 ||
+           (trail >= 0xC6 && trail <= 0xDB) || trail == 0xDD;
+}
+
+// A full-width Latin letter or digit as the ASCII one, letters in upper
+// case; an ASCII letter in upper case.  Other characters unchanged.
+std::string foldedCharacter(std::string_view character)
+{
+    if (character.size() == 1) {
+        const char c = character[0];
+        return std::string(1, (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    const auto lead = static_cast<unsigned char>(character[0]);
+    const auto trail = static_cast<unsigned char>(character[1]);
+    if (lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9)
+        return std::string(1, static_cast<char>('0' + (trail - 0xB0)));
+    if (lead == 0xA3 && trail >= 0xC1 && trail <= 0xDA)
+        return std::string(1, static_cast<char>('A' + (trail - 0xC1)));
+    if (lead == 0xA3 && trail >= 0xE1 && trail <= 0xFA)
+        return std::string(1, static_cast<char>('A' + (trail - 0xE1)));
+    return std::string(character);
+}
+
+// BM25's saturation and length weighing.
+constexpr double K1 = 1.2;
+constexpr double B = 0.75;
+// How much each measure weighs in a title's score: its words, its
+// characters, and the words of its whole topic (all its titles and the
+// entities it is listed for).
+constexpr double TITLE_WORDS = 0.6;
+constexpr double CHARACTERS = 0.3;
+constexpr double TOPIC_WORDS = 0.4;
+
+constexpr double SYNONYM = 0.8;
+constexpr double UNKNOWN_PREDICATE = 0.5;
+constexpr double COMPOUND_PART = 0.6;
+constexpr std::size_t COMPOUND_PART_CHARACTERS = 2;
+
+}  // namespace
+
+std::vector<std::string> TitleSearch::characterTerms(const MorphemeList& words)
+{
+    const std::vector<bool> setAside = contrasted(words.words());
+    std::vector<std::string> terms;
+    for (std::size_t k = 0; k < words.size(); ++k)
+        if (canName(words.at(k)) && !setAside[k]) {
+            std::vector<std::string> ofWord = characterTerms(std::string(words.at(k).surfaceRef()));
+            terms.insert(terms.end(), ofWord.begin(), ofWord.end());
+        }
+    return terms;
+}
+
+std::vector<std::string> TitleSearch::characterTerms(const std::string& text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t k = 0; k < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[k]);
+        const std::size_t width = lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
+        if (k + width > text.size())
+            break;
+        const std::string_view character(text.data() + k, width);
+        k += width;
+        if (width == 1 && !std::isalnum(lead))
+            continue;
+        if (width == 2 && isMark(lead, static_cast<unsigned char>(character[1])))
+            continue;
+        characters.push_back(foldedCharacter(character));
+    }
+    std::vector<std::string> terms;
+    terms.reserve(characters.size() * 2);
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        terms.push_back(characters[k]);
+        if (k + 1 < characters.size())
+            terms.push_back(characters[k] + characters[k + 1]);
+    }
+    return terms;
+}
+
+std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
+{
+    const std::vector<bool> setAside = contrasted(words.words());
+    std::vector<Term> terms;
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const Morpheme& word = words.at(k);
+        if (!canName(word) || setAside[k])
+            continue;
+        std::string key(word.keyFormRef());
+        if (key.empty())
+            key = std::string(word.surfaceRef());
+        if (key.empty() || (!word.isKnowledgeWord() && framesOnly(key)) || !seen.insert(key).second)
+            continue;
+        Term term;
+        term.key = key;
+        term.surface = std::string(word.surfaceRef());
+        term.thing = (word.getPosCode() & pos::NOUN) != 0;
+        term.numeral = word.getPosCode() == pos::NUMERAL;
+        term.knowledge = word.isKnowledgeWord();
+        terms.push_back(std::move(term));
+    }
+    // A quoted expression is a thing the question names, even when it is
+    // made of particles alone (「は」と「が」の違い): the expression itself
+    // is then the term.
+    static const std::string OPEN = "「";
+    static const std::string CLOSE = "」";
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (words.at(k).surfaceRef() != OPEN)
+            continue;
+        std::string quoted;
+        bool names = false;
+        std::size_t end = k + 1;
+        for (; end < words.size() && words.at(end).surfaceRef() != CLOSE; ++end) {
+            quoted += std::string(words.at(end).surfaceRef());
+            names = names || canName(words.at(end));
+        }
+        if (end < words.size() && !names && !quoted.empty() && seen.insert(quoted).second) {
+            Term term;
+            term.key = quoted;
+            term.surface = quoted;
+            term.thing = true;
+            terms.push_back(std::move(term));
+        }
+        k = end;
+    }
+    return terms;
+}
+
+std::vector<TitleSearch::Term> TitleSearch::termsOfTitle(const TopicTitle* title) const
+{
+    std::vector<Term> terms;
+    for (const IndexedTitle& indexed : m_titles)
+        if (indexed.title == title)
+            for (int id : indexed.terms)
+                terms.push_back(m_vocabulary[static_cast<std::size_t>(id)]);
+    return terms;
+}
+
+int TitleSearch::idOf(const std::string& key) const
+{
+    const auto found = m_ids.find(key);
+    return found == m_ids.end() ? -1 : found->second;
+}
+
+TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector<const Entity*>& entities)
+{
+    std::vector<std::set<const Topic*>> topicsOf;
+    std::set<const Topic*> topics;
+    for (const Topic* topic : all) {
+        if (!topic)
+            continue;
+        for (const TopicTitle* title : topic->titles().titles()) {
+            // The greeting words', the declined subjects' and the engine's
+            // own titles are answered by their entities, not searched.
+            if (!title || !title->isSearchAble() || title->centreHasFlag(0x1 | 0x4))
+                continue;
+            IndexedTitle indexed;
+            indexed.title = title;
+            indexed.topic = topic;
+            for (const Term& term : termsOf(title->getWords())) {
+                int id = idOf(term.key);
+                if (id < 0) {
+                    id = static_cast<int>(m_vocabulary.size());
+                    m_ids.emplace(term.key, id);
+                    m_vocabulary.push_back(term);
+                    topicsOf.emplace_back();
+                    m_postings.emplace_back();
+                }
+                if (std::find(indexed.terms.begin(), indexed.terms.end(), id) != indexed.terms.end())
+                    continue;
+                indexed.terms.push_back(id);
+                topicsOf[static_cast<std::size_t>(id)].insert(topic);
+                m_postings[static_cast<std::size_t>(id)].push_back(static_cast<int>(m_titles.size()));
+            }
+            const std::vector<std::string> characters = characterTerms(title->getWords());
+            if (indexed.terms.empty() && characters.empty())
+                continue;
+            const int number = static_cast<int>(m_titles.size());
+            std::unordered_map<std::string, int> counts;
+            for (const std::string& term : characters)
+                ++counts[term];
+            for (const auto& [term, count] : counts)
+                m_characterPostings[term].emplace_back(number, count);
+            indexed.length = static_cast<double>(characters.size());
+            std::vector<int>& held = m_topicTerms[topic];
+            for (int id : indexed.terms)
+                if (std::find(held.begin(), held.end(), id) == held.end())
+                    held.push_back(id);
+            m_topicTitles[topic].push_back(number);
+            topics.insert(topic);
+            m_titles.push_back(std::move(indexed));
+        }
+    }
+    // A topic is also about the entities its author listed it for: their
+    // names count among its words (not among any title's).
+    for (const Entity* entity : entities) {
+        if (!entity || entity->hasFlag(0x1) || entity->hasFlag(0x4))
+            continue;
+        const std::string key = entity->getTitleText();
+        for (const Topic* topic : entity->topics()) {
+            if (!topics.count(topic) || key.empty())
+                continue;
+            int id = idOf(key);
+            if (id < 0) {
+                id = static_cast<int>(m_vocabulary.size());
+                m_ids.emplace(key, id);
+                Term term;
+                term.key = key;
+                term.surface = key;
+                term.thing = true;
+                term.knowledge = true;
+                m_vocabulary.push_back(term);
+                topicsOf.emplace_back();
+                m_postings.emplace_back();
+            }
+            topicsOf[static_cast<std::size_t>(id)].insert(topic);
+            std::vector<int>& held = m_topicTerms[topic];
+            if (std::find(held.begin(), held.end(), id) == held.end())
+                held.push_back(id);
+            std::vector<const Topic*>& listed = m_listedFor[id];
+            if (std::find(listed.begin(), listed.end(), topic) == listed.end())
+                listed.push_back(topic);
+        }
+    }
+    const double topicCount = static_cast<double>(std::max<std::size_t>(topics.size(), 1));
+    m_weights.reserve(m_vocabulary.size());
+    for (const auto& holders : topicsOf)
+        m_weights.push_back(std::log(1.0 + topicCount / static_cast<double>(holders.size())));
+    for (IndexedTitle& indexed : m_titles)
+        for (int id : indexed.terms)
+            indexed.weight += m_weights[static_cast<std::size_t>(id)];
+    double lengths = 0.0;
+    for (const IndexedTitle& indexed : m_titles)
+        lengths += indexed.length;
+    m_averageLength = m_titles.empty() ? 1.0 : std::max(lengths / static_cast<double>(m_titles.size()), 1.0);
+    for (std::size_t id = 0; id < m_vocabulary.size(); ++id) {
+        if (!m_vocabulary[id].thing)
+            continue;
+        const std::vector<std::string_view> letters = charactersOf(m_vocabulary[id].key);
+        std::set<std::string> pairs;
+        for (std::size_t k = 0; k + 1 < letters.size(); ++k)
+            pairs.insert(std::string(letters[k]) + std::string(letters[k + 1]));
+        for (const std::string& pair : pairs)
+            m_thingsByPair[pair].push_back(static_cast<int>(id));
+    }
+    // A word no title holds weighs as a word that a few topics share.
+    m_unknownWeight = std::log(1.0 + topicCount / 3.0);
+
+    if (LanguageAnalyzer* analyzer = LanguageAnalyzer::instance())
+        for (std::size_t id = 0; id < m_vocabulary.size(); ++id)
+            for (const SenseRecord& relation : analyzer->getRelations(m_vocabulary[id].key))
+                if (relation.polarity == '0' && relation.relatedWord != m_vocabulary[id].key)
+                    m_synonymOf[relation.relatedWord].push_back(static_cast<int>(id));
+}
+
+std::vector<std::pair<int, double>> TitleSearch::matchesOf(const Term& term) const
+{
+    std::vector<std::pair<int, double>> matches;
+    auto add = [&](int id, double strength) {
+        for (auto& [known, best] : matches)
+            if (known == id) {
+                best = std::max(best, strength);
+                return;
+            }
+        matches.emplace_back(id, strength);
+    };
+    if (const int id = idOf(term.key); id >= 0)
+        add(id, 1.0);
+    if (const auto listed = m_synonymOf.find(term.key); listed != m_synonymOf.end())
+        for (int id : listed->second)
+            add(id, SYNONYM);
+    if (LanguageAnalyzer* analyzer = LanguageAnalyzer::instance())
+        for (const SenseRecord& relation : analyzer->getRelations(term.key))
+            if (relation.polarity == '0')
+                if (const int id = idOf(relation.relatedWord); id >= 0)
+                    add(id, SYNONYM);
+    // A compound and its parts name the same thing in part (予防接種 and
+    // 接種, 住所変更 and 住所).
+    if (term.thing && characters(term.key) >= COMPOUND_PART_CHARACTERS) {
+        auto addPart = [&](int id) {
+            const Term& known = m_vocabulary[static_cast<std::size_t>(id)];
+            if (!known.thing || known.key == term.key)
+                return;
+            const double shorter = static_cast<double>(std::min(known.key.size(), term.key.size()));
+            const double longer = static_cast<double>(std::max(known.key.size(), term.key.size()));
+            add(id, COMPOUND_PART * std::sqrt(shorter / longer));
+        };
+        const std::vector<std::string_view> letters = charactersOf(term.key);
+        // The compounds of the base that hold the word ...
+        const std::string firstPair = std::string(letters[0]) + std::string(letters[1]);
+        if (const auto holders = m_thingsByPair.find(firstPair); holders != m_thingsByPair.end())
+            for (int id : holders->second)
+                if (containsAtBoundary(m_vocabulary[static_cast<std::size_t>(id)].key, term.key))
+                    addPart(id);
+        // ... and the words of the base the word is compounded of.
+        for (std::size_t from = 0; from < letters.size(); ++from) {
+            std::string part(letters[from]);
+            for (std::size_t to = from + 1; to < letters.size(); ++to) {
+                part += letters[to];
+                if (from == 0 && to + 1 == letters.size())
+                    break;
+                if (const int id = idOf(part); id >= 0)
+                    addPart(id);
+            }
+        }
+    }
+    return matches;
+}
+
+TitleSearch::Ranking TitleSearch::rank(const MorphemeList& words) const
+{
+    Ranking titles = rankTitles(words);
+    Ranking ranking;
+    ranking.terms = std::move(titles.terms);
+    ranking.unknownTerms = titles.unknownTerms;
+    ranking.weights = std::move(titles.weights);
+    ranking.known = std::move(titles.known);
+    // Each topic's best title, topics in the order their first title was
+    // indexed, so that equal scores keep the base's order.
+    std::unordered_map<const Topic*, std::size_t> place;
+    for (const Hit& hit : titles.hits) {
+        const auto [at, fresh] = place.emplace(hit.topic, ranking.hits.size());
+        if (fresh)
+            ranking.hits.push_back(hit);
+        else if (hit.score > ranking.hits[at->second].score)
+            ranking.hits[at->second] = hit;
+    }
+    std::stable_sort(ranking.hits.begin(), ranking.hits.end(),
+                     [](const Hit& a, const Hit& b) { return a.score > b.score; });
+    return ranking;
+}
+
+TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
+{
+    Ranking ranking;
+    ranking.terms = termsOf(words);
+    const std::size_t n = ranking.terms.size();
+    std::vector<std::vector<std::pair<int, double>>> matches(n);
+    std::vector<double> weights(n, m_unknownWeight);
+    double questionWeight = 0.0;
+    for (std::size_t q = 0; q < n; ++q) {
+        matches[q] = matchesOf(ranking.terms[q]);
+        if (matches[q].empty()) {
+            // A predicate the base does not know says less of which topic
+            // is meant than a thing it does not know.
+            ++ranking.unknownTerms;
+            if (!ranking.terms[q].thing || ranking.terms[q].numeral)
+                weights[q] = UNKNOWN_PREDICATE * m_unknownWeight;
+        } else {
+            double best = 0.0;
+            for (const auto& [id, strength] : matches[q])
+                best = std::max(best, m_weights[static_cast<std::size_t>(id)]);
+            weights[q] = best;
+        }
+        questionWeight += weights[q];
+    }
+    ranking.weights = weights;
+    for (const auto& list : matches)
+        ranking.known.push_back(!list.empty());
+    if (questionWeight <= 0.0)
+        return ranking;
+
+    // The characters: BM25 of the question's character terms in each title.
+    std::unordered_map<int, double> characterScores;
+    const double titleCount = static_cast<double>(m_titles.size());
+    std::set<std::string> asked;
+    for (const std::string& term : characterTerms(words))
+        asked.insert(term);
+    for (const std::string& term : asked) {
+        const auto postings = m_characterPostings.find(term);
+        if (postings == m_characterPostings.end())
+            continue;
+        const double holders = static_cast<double>(postings->second.size());
+        const double idf = std::log((titleCount - holders + 0.5) / (holders + 0.5) + 1.0);
+        for (const auto& [index, count] : postings->second) {
+            const double length = m_titles[static_cast<std::size_t>(index)].length;
+            const double tf = static_cast<double>(count);
+            characterScores[index] += idf * tf * (K1 + 1.0) / (tf + K1 * (1.0 - B + B * length / m_averageLength));
+        }
+    }
+    double bestCharacters = 0.0;
+    for (const auto& [index, score] : characterScores)
+        bestCharacters = std::max(bestCharacters, score);
+
+    std::set<int> touched;
+    for (const auto& list : matches)
+        for (const auto& [id, strength] : list) {
+            for (int title : m_postings[static_cast<std::size_t>(id)])
+                touched.insert(title);
+            if (const auto listed = m_listedFor.find(id); listed != m_listedFor.end())
+                for (const Topic* topic : listed->second)
+                    for (int title : m_topicTitles.at(topic))
+                        touched.insert(title);
+        }
+    for (const auto& [index, score] : characterScores)
+        touched.insert(index);
+
+    std::unordered_map<const Topic*, double> topicCovers;
+    std::unordered_map<const Topic*, std::vector<double>> topicHeld;
+    auto topicCover = [&](const Topic* topic) {
+        const auto [known, fresh] = topicCovers.emplace(topic, 0.0);
+        if (!fresh)
+            return known->second;
+        const std::vector<int>& ids = m_topicTerms.at(topic);
+        std::vector<double>& held = topicHeld[topic];
+        held.assign(n, 0.0);
+        double covered = 0.0;
+        for (std::size_t q = 0; q < n; ++q) {
+            for (const auto& [id, strength] : matches[q])
+                if (strength > held[q] && std::find(ids.begin(), ids.end(), id) != ids.end())
+                    held[q] = strength;
+            covered += weights[q] * held[q];
+        }
+        known->second = covered / questionWeight;
+        return known->second;
+    };
+    for (int index : touched) {
+        const IndexedTitle& indexed = m_titles[static_cast<std::size_t>(index)];
+        double covered = 0.0;
+        std::unordered_map<int, double> titleTermStrength;
+        for (std::size_t q = 0; q < n; ++q) {
+            double strongest = 0.0;
+            int strongestId = -1;
+            for (const auto& [id, strength] : matches[q])
+                if (strength > strongest &&
+                    std::find(indexed.terms.begin(), indexed.terms.end(), id) != indexed.terms.end()) {
+                    strongest = strength;
+                    strongestId = id;
+                }
+            if (strongestId < 0)
+                continue;
+            covered += weights[q] * strongest;
+            double& held = titleTermStrength[strongestId];
+            held = std::max(held, strongest);
+        }
+        double titleCovered = 0.0;
+        for (const auto& [id, strength] : titleTermStrength)
+            titleCovered += m_weights[static_cast<std::size_t>(id)] * strength;
+        Hit hit;
+        hit.title = indexed.title;
+        hit.topic = indexed.topic;
+        hit.questionCover = covered / questionWeight;
+        hit.titleCover = indexed.weight > 0.0 ? titleCovered / indexed.weight : 0.0;
+        hit.topicCover = topicCover(indexed.topic);
+        hit.held = topicHeld[indexed.topic];
+        hit.words = std::sqrt(hit.questionCover * hit.titleCover);
+        const auto characters = characterScores.find(index);
+        hit.characters = characters != characterScores.end() && bestCharacters > 0.0 ? characters->second / bestCharacters : 0.0;
+        hit.score = TITLE_WORDS * hit.words + CHARACTERS * hit.characters + TOPIC_WORDS * hit.topicCover;
+        ranking.hits.push_back(hit);
+    }
+    return ranking;
+}
+
+}  // namespace quibo

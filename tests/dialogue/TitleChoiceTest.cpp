@@ -1,0 +1,146 @@
+// What a visitor gets when a question's words pair off with no title: the
+// graded search answers a clear fit, asks back between two topics that fit
+// alike, and leaves a weak fit and a remark to the conversation acts.  Each
+// question is the first of a conversation of its own, over a small library
+// desk compiled with the install tree's analyser.
+#include "dialogue/ChatService.h"
+
+#include "analysis/CodeConverter.h"
+#include "tests/support/InstallTree.h"
+#include "tests/support/KnowledgeSamples.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace quibo {
+namespace {
+
+std::string utf8ToEuc(const char8_t* text)
+{
+    return CodeConverter(reinterpret_cast<const char*>(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
+}
+
+std::string readSource()
+{
+    std::ifstream in(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TitleChoiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tree = new test::BuildInstallTree;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), "", "", 1);
+        s_folder = new test::TempFolder;
+        const std::unique_ptr<CDictionary> base =
+            KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(readSource());
+        if (base)
+            std::ofstream(s_folder->path("library.pdata"), std::ios::binary) << test::fileBytes(*base);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_service;
+        delete s_folder;
+        delete s_tree;
+        s_service = nullptr;
+        s_folder = nullptr;
+        s_tree = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_service->status(), 0); }
+
+    // The reply text to the question asked first in a conversation of its own.
+    std::string firstReply(const char8_t* question)
+    {
+        const std::string file = s_folder->path("library.pdata");
+        const std::string key = "first" + std::to_string(++m_asked) + ":;" + file;
+        testing::internal::CaptureStdout();
+        const bool opened = s_service->openConversation(key, file) != nullptr;
+        const std::string reply = s_service->getReply(key, file, utf8ToEuc(question), "", false);
+        s_service->closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(opened);
+        return reply.substr(0, reply.find(';'));
+    }
+
+    static inline test::BuildInstallTree* s_tree = nullptr;
+    static inline ChatService* s_service = nullptr;
+    static inline test::TempFolder* s_folder = nullptr;
+    int m_asked = 0;
+};
+
+TEST_F(TitleChoiceTest, AQuestionInOtherWordsGetsTheTopicThatFitsItClearly)
+{
+    const struct {
+        const char8_t* question;
+        const char8_t* reply;
+    } cases[] = {
+        // Said word for word, a title answers as it always did.
+        {u8"本の返却期限はいつですか", u8"返却期限は借りた日から２週間です。"},
+        // カード names part of the title's 利用者カード; 作り方 is another
+        // form of its 作る: no title pairs off, the card's topic fits best.
+        {u8"カードの作り方を教えて", u8"利用者カードは窓口で作れます。身分証をお持ちください。"},
+        // The returning topic's title asks the same things in another frame.
+        {u8"返却の期限を知りたい", u8"返却期限は借りた日から２週間です。"},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(firstReply(one.question), utf8ToEuc(one.reply)) << reinterpret_cast<const char*>(one.question);
+}
+
+TEST_F(TitleChoiceTest, HowAQuestionIsPutDoesNotChangeTheTopicThatAnswersIt)
+{
+    // Wanting, being able, a bare の-question with or without です, a
+    // negative question and a hedge ask about the same thing as the plain
+    // question.
+    const std::vector<std::vector<const char8_t*>> alike = {
+        {u8"利用者カードを作りたい", u8"利用者カードを作りたいのですが", u8"利用者カードを作れますか",
+         u8"利用者カードを作ることはできますか", u8"利用者カードは作れないかもしれません"},
+        {u8"駐車場はありますか", u8"駐車場のもの？", u8"駐車場のものですか", u8"駐車場はないですか"},
+    };
+    for (const std::vector<const char8_t*>& group : alike) {
+        const std::string plain = firstReply(group.front());
+        for (const char8_t* question : group)
+            EXPECT_EQ(firstReply(question), plain) << reinterpret_cast<const char*>(question);
+    }
+    // What a question sets aside with ではなく is not what it asks.
+    EXPECT_EQ(firstReply(u8"利用者カードではなく本の返却期限を知りたい"),
+              utf8ToEuc(u8"返却期限は借りた日から２週間です。"));
+    EXPECT_EQ(firstReply(u8"駐車場じゃなくて返却期限を教えて"), utf8ToEuc(u8"返却期限は借りた日から２週間です。"));
+}
+
+TEST_F(TitleChoiceTest, AnEntityOfAnotherTopicDoesNotTakeAWordTheTitlesSayAsItStands)
+{
+    // 帰る is an entity of the closing time's topic; the visitor's 行く
+    // stays the 行く of the way from the station.
+    EXPECT_EQ(firstReply(u8"どうやって行けばいい"), utf8ToEuc(u8"駅から歩いて５分です。"));
+    EXPECT_EQ(firstReply(u8"何時までに帰ればいい"), utf8ToEuc(u8"閉館は１９時です。"));
+}
+
+TEST_F(TitleChoiceTest, TwoTopicsThatFitAlikeMakeTheDeskAskBack)
+{
+    // The deadline is the returning topic's and the lending topic's alike.
+    EXPECT_EQ(firstReply(u8"本の期限を知りたい"),
+              utf8ToEuc(u8"いくつか当てはまるものがあります。もう少し詳しく教えていただけますか？"));
+}
+
+TEST_F(TitleChoiceTest, AWeakFitAndARemarkAreLeftToTheConversationActs)
+{
+    // Nothing of the desk is asked about: the question is repeated back.
+    EXPECT_EQ(firstReply(u8"明日は雨が降りますか"),
+              utf8ToEuc(u8"「明日は雨が降りますか」というご質問ですね。分かりかねます。"));
+    // A remark that asks for agreement names the library and is still a
+    // remark.
+    EXPECT_EQ(firstReply(u8"図書館は素敵ですね"), utf8ToEuc(u8"そうなんですね。"));
+}
+
+}  // namespace
+}  // namespace quibo

@@ -1,0 +1,121 @@
+// The graded title search: what a keyboard does to a text leaves its
+// character terms alone, and over a small library desk (compiled with the
+// install tree's analyser) the topics rank by the telling words a question
+// shares with their titles and with the entities they are listed for.
+#include "knowledge/TitleSearch.h"
+
+#include "analysis/CodeConverter.h"
+#include "knowledge/AnalyzedSentence.h"
+#include "knowledge/CDictionary.h"
+#include "knowledge/Topic.h"
+#include "tests/support/InstalledAnalyzer.h"
+#include "tools/KnowledgeCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace quibo {
+namespace {
+
+std::string euc(const char8_t* text)
+{
+    return CodeConverter(reinterpret_cast<const char*>(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
+}
+
+TEST(TitleSearchCharacterTest, WidthCaseBlanksAndHyphensLeaveTheTermsAlone)
+{
+    const std::vector<std::string> plain = TitleSearch::characterTerms(euc(u8"wifi設定"));
+    EXPECT_EQ(TitleSearch::characterTerms(euc(u8"Ｗｉ－Ｆｉ　設定")), plain);
+    EXPECT_EQ(TitleSearch::characterTerms(euc(u8"WI-FI 設定")), plain);
+    EXPECT_EQ(TitleSearch::characterTerms(euc(u8"「ＷｉＦｉ」の、設定？")).size(), plain.size() + 2);
+    // Unigrams and bigrams of W I F I 設 定, the letters as ASCII capitals.
+    ASSERT_EQ(plain.size(), 11u);
+    EXPECT_EQ(plain[0], "W");
+    EXPECT_EQ(plain[1], "WI");
+    EXPECT_EQ(plain[7], euc(u8"I設"));
+    // The long vowel mark is a letter of the word, not a mark.
+    EXPECT_EQ(TitleSearch::characterTerms(euc(u8"ルーター")).size(), 7u);
+}
+
+class TitleSearchTest : public test::InstalledAnalyzerTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        InstalledAnalyzerTest::SetUpTestSuite();
+        std::ifstream in(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt");
+        std::ostringstream source;
+        source << in.rdbuf();
+        testing::internal::CaptureStdout();
+        s_base = KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source.str()).release();
+        testing::internal::GetCapturedStdout();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_base;
+        s_base = nullptr;
+        InstalledAnalyzerTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        InstalledAnalyzerTest::SetUp();
+        ASSERT_NE(s_base, nullptr);
+    }
+
+    TitleSearch::Ranking rank(const char8_t* question)
+    {
+        testing::internal::CaptureStdout();
+        AnalyzedSentenceList sentences = s_base->analyseText(euc(question), {-1}, 0);
+        testing::internal::GetCapturedStdout();
+        return s_base->titleSearch().rank(sentences.empty() ? MorphemeList() : sentences.front()->words());
+    }
+    static std::string topicOf(const TitleSearch::Hit& hit)
+    {
+        for (const auto& [name, topic] : s_base->topics())
+            if (topic == hit.topic)
+                return name;
+        return "";
+    }
+
+    static inline CDictionary* s_base = nullptr;
+};
+
+TEST_F(TitleSearchTest, TheTopicHoldingWhatTellsItApartRanksFirst)
+{
+    const TitleSearch::Ranking returning = rank(u8"返却の期限を知りたい");
+    ASSERT_GE(returning.hits.size(), 2u);
+    EXPECT_EQ(topicOf(returning.hits[0]), euc(u8"返却"));
+    EXPECT_DOUBLE_EQ(returning.hits[0].topicCover, 1.0);
+    EXPECT_GT(returning.hits[0].score - returning.hits[1].score, 0.2);
+
+    // The deadline alone is the returning topic's and the lending topic's:
+    // the two stand level, far above the rest.
+    const TitleSearch::Ranking deadline = rank(u8"本の期限を知りたい");
+    ASSERT_GE(deadline.hits.size(), 3u);
+    const std::set<std::string> firstTwo = {topicOf(deadline.hits[0]), topicOf(deadline.hits[1])};
+    EXPECT_EQ(firstTwo, (std::set<std::string>{euc(u8"返却"), euc(u8"貸出")}));
+    EXPECT_LT(deadline.hits[0].score - deadline.hits[1].score, 0.05);
+    EXPECT_GT(deadline.hits[1].score - deadline.hits[2].score, 0.2);
+}
+
+TEST_F(TitleSearchTest, AnEntityATopicIsListedForCountsForItThoughNoTitleSaysIt)
+{
+    const TitleSearch::Ranking extension = rank(u8"延長はできますか");
+    ASSERT_FALSE(extension.hits.empty());
+    EXPECT_EQ(topicOf(extension.hits[0]), euc(u8"返却"));
+    EXPECT_DOUBLE_EQ(extension.hits[0].topicCover, 1.0);
+    EXPECT_DOUBLE_EQ(extension.hits[0].questionCover, 0.0);
+}
+
+TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
+{
+    // The acts' titles are not searched: a question in their words finds
+    // nothing, and neither does one made of framing words alone.
+    EXPECT_TRUE(rank(u8"呼びかけ").hits.empty());
+    EXPECT_TRUE(rank(u8"教えてください").hits.empty());
+    EXPECT_TRUE(rank(u8"教えてください").terms.empty());
+}
+
+}  // namespace
+}  // namespace quibo
