@@ -86,7 +86,7 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     const TitleSearch::Hit& best = ranking.hits.front();
     const TitleSearch::Hit* next = ranking.hits.size() > 1 ? &ranking.hits[1] : nullptr;
     const double margin = best.score - (next ? next->score : 0.0);
-    if (unconfirmed && chosenUnit->getTarget()->getOwner() == best.topic)
+    if (unconfirmed && knowledge->titleSearch().answerOf(chosenUnit->getTarget()->getOwner()) == best.topic)
         return chosen;
     if (unconfirmed)
         withdrawn(candidates, chosen);

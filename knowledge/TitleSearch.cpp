@@ -274,6 +274,12 @@ std::vector<TitleSearch::Term> TitleSearch::termsOfTitle(const TopicTitle* title
     return terms;
 }
 
+const Topic* TitleSearch::answerOf(const Topic* topic) const
+{
+    const auto found = m_answer.find(topic);
+    return found == m_answer.end() ? topic : found->second;
+}
+
 int TitleSearch::idOf(const std::string& key) const
 {
     const auto found = m_ids.find(key);
@@ -284,10 +290,22 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
 {
     std::vector<std::set<const Topic*>> topicsOf;
     std::set<const Topic*> topics;
+    // Topics that answer from one reply table give one answer: the first
+    // of them in the base stands for all (a base that adds ways of asking
+    // in a second topic over the first one's table).
+    std::unordered_map<const ReplyTable*, const Topic*> firstOfTable;
     for (const Topic* topic : all) {
         if (!topic)
             continue;
-        for (const TopicTitle* title : topic->titles().titles()) {
+        const ReplyTable* table = topic->getReplyTable();
+        const Topic* answer = table ? firstOfTable.emplace(table, topic).first->second : topic;
+        m_answer[topic] = answer;
+    }
+    for (const Topic* real : all) {
+        if (!real)
+            continue;
+        const Topic* topic = m_answer.at(real);
+        for (const TopicTitle* title : real->titles().titles()) {
             // The greeting words', the declined subjects' and the engine's
             // own titles are answered by their entities, not searched.
             if (!title || !title->isSearchAble() || title->centreHasFlag(0x1 | 0x4))
@@ -335,7 +353,9 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
         if (!entity || entity->hasFlag(0x1) || entity->hasFlag(0x4))
             continue;
         const std::string key = entity->getTitleText();
-        for (const Topic* topic : entity->topics()) {
+        for (const Topic* listedTopic : entity->topics()) {
+            const auto answer = m_answer.find(listedTopic);
+            const Topic* topic = answer == m_answer.end() ? listedTopic : answer->second;
             if (!topics.count(topic) || key.empty())
                 continue;
             int id = idOf(key);

@@ -40,7 +40,8 @@ public:
         bool numeral = false;
     };
 
-    // A topic and the title of it that fits the question best.
+    // A topic and the title of it that fits the question best; topics that
+    // answer from one reply table are one topic here (answerOf).
     struct Hit {
         const TopicTitle* title = nullptr;
         const Topic* topic = nullptr;
@@ -99,6 +100,10 @@ public:
     // question in any domain (ある, する, できる, 教える...), each once.
     static std::vector<Term> termsOf(const MorphemeList& words);
 
+    // The topic a topic's answer is ranked as: the first topic of the base
+    // answering from the same reply table (Hit::topic names it).
+    const Topic* answerOf(const Topic* topic) const;
+
     std::size_t titleCount() const { return m_titles.size(); }
     // The terms a title is indexed by (empty for a title not indexed).
     std::vector<Term> termsOfTitle(const TopicTitle* title) const;
@@ -124,6 +129,7 @@ private:
     std::unordered_map<const Topic*, std::vector<int>> m_topicTerms;
     std::unordered_map<const Topic*, std::vector<int>> m_topicTitles;
     std::unordered_map<int, std::vector<const Topic*>> m_listedFor;
+    std::unordered_map<const Topic*, const Topic*> m_answer;
     std::vector<Term> m_vocabulary;                 // by id
     std::vector<double> m_weights;                  // by id: how well the term tells topics apart
     std::vector<std::vector<int>> m_postings;       // by id: the titles holding it

@@ -108,6 +108,20 @@ TEST_F(TitleSearchTest, AnEntityATopicIsListedForCountsForItThoughNoTitleSaysIt)
     EXPECT_DOUBLE_EQ(extension.hits[0].questionCover, 0.0);
 }
 
+TEST_F(TitleSearchTest, TopicsAnsweringFromOneTableRankAsOneAnswerHoldingTheWordsOfBoth)
+{
+    // 駐車場 is said by the car park's topic, 料金 by the second topic over
+    // its table: one answer holds the whole question, nothing stands level
+    // with it.
+    const TitleSearch::Ranking fee = rank(u8"駐車場の料金はいくらですか");
+    ASSERT_FALSE(fee.hits.empty());
+    EXPECT_EQ(topicOf(fee.hits[0]), euc(u8"駐車場"));
+    EXPECT_DOUBLE_EQ(fee.hits[0].topicCover, 1.0);
+    for (std::size_t k = 1; k < fee.hits.size(); ++k)
+        EXPECT_NE(fee.hits[k].topic->getReplyTable(), fee.hits[0].topic->getReplyTable());
+    EXPECT_TRUE(fee.hits.size() == 1 || fee.hits[0].score - fee.hits[1].score > 0.2);
+}
+
 TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
 {
     // The acts' titles are not searched: a question in their words finds
