@@ -131,6 +131,7 @@ Entity* CDictionary::addEntity(const std::string& name, std::unique_ptr<Entity> 
 {
     Entity* stored = m_arena.adopt(std::move(entity));
     m_entities.emplace(name, stored);
+    noteKnowledgeEdit();
     return stored;
 }
 
@@ -153,6 +154,7 @@ Topic* CDictionary::addTopic(const std::string& name, std::unique_ptr<Topic> top
 {
     Topic* stored = m_arena.adopt(std::move(topic));
     m_topics.emplace(name, stored);
+    noteKnowledgeEdit();
     return stored;
 }
 

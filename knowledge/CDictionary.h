@@ -348,6 +348,9 @@ private:
     mutable std::size_t m_titleVocabularyFrom = 0;
     mutable std::shared_ptr<const TitleSearch> m_titleSearch;
     mutable std::size_t m_titleSearchFrom = 0;
+    // knowledgeEdits() when the two above were last checked.
+    mutable std::uint64_t m_titleVocabularyEdit = ~std::uint64_t{0};
+    mutable std::uint64_t m_titleSearchEdit = ~std::uint64_t{0};
 };
 
 // The word lists mode 1 of buildCandidates reads a sentence as: the sentence

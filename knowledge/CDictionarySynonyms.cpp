@@ -99,6 +99,7 @@ void CDictionary::registerTerm(KnowledgeObject* object)
 
 void CDictionary::extendWordThesauri(const MorphemeList& words)
 {
+    const std::unordered_set<std::string>& titlesSay = titleVocabulary().plainForms;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const Morpheme& word = words.at(i);
         if (cannotStartTerm(word, i))
@@ -113,7 +114,7 @@ void CDictionary::extendWordThesauri(const MorphemeList& words)
         // it: bound to a related entity, it would no longer pair with them
         // (an entity 帰る would take the 行く of every question about
         // going).
-        if (titleVocabulary().plainForms.count(std::string(word.keyFormRef())))
+        if (titlesSay.count(std::string(word.keyFormRef())))
             continue;
 
         for (const SenseRecord& relation : relatedWords(word)) {

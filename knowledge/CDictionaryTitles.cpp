@@ -67,6 +67,9 @@ std::size_t titleCount(const std::vector<const Topic*>& topics)
 
 const TitleSearch& CDictionary::titleSearch() const
 {
+    if (m_titleSearch && m_titleSearchEdit == knowledgeEdits())
+        return *m_titleSearch;
+    m_titleSearchEdit = knowledgeEdits();
     const std::vector<const Topic*> topics = allTopics();
     const std::size_t count = titleCount(topics);
     if (!m_titleSearch || count != m_titleSearchFrom) {
@@ -81,6 +84,9 @@ const TitleSearch& CDictionary::titleSearch() const
 
 const CDictionary::TitleVocabulary& CDictionary::titleVocabulary() const
 {
+    if (m_titleVocabularyEdit == knowledgeEdits())
+        return m_titleVocabulary;
+    m_titleVocabularyEdit = knowledgeEdits();
     const std::vector<const Topic*> topics = allTopics();
     std::size_t count = 0;
     for (const Topic* topic : topics)

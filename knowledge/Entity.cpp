@@ -27,8 +27,10 @@ void Entity::setThesaurus(Thesaurus* thesaurus)
 void Entity::addTopic(Topic* topic)
 {
     std::vector<Topic*>& list = topics();
-    if (std::find(list.begin(), list.end(), topic) == list.end())
+    if (std::find(list.begin(), list.end(), topic) == list.end()) {
         list.push_back(topic);
+        noteKnowledgeEdit();
+    }
 }
 
 void Entity::addRelated(KnowledgeObject* object)

@@ -297,6 +297,7 @@ CdrTask CdrBody<Topic>::write(const Topic& topic, CdrWriter& out)
 CdrTask CdrBody<Topic>::read(Topic& topic, CdrReader& in)
 {
     co_await readPointers(topic.titles().titles(), in);
+    noteKnowledgeEdit();
     topic.setReplyKinds(in.readInt32());
     ReplyTable* table = co_await in.object<ReplyTable>();
     topic.setReplyTable(table);

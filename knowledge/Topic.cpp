@@ -4,8 +4,23 @@
 #include "knowledge/TopicTitle.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quibo {
+
+namespace {
+std::atomic<std::uint64_t> s_knowledgeEdits{0};
+}  // namespace
+
+std::uint64_t knowledgeEdits()
+{
+    return s_knowledgeEdits.load(std::memory_order_relaxed);
+}
+
+void noteKnowledgeEdit()
+{
+    s_knowledgeEdits.fetch_add(1, std::memory_order_relaxed);
+}
 
 Topic::~Topic() = default;
 
@@ -36,6 +51,7 @@ void Topic::removeLastTitle()
         return;
     TopicTitle* last = list.back();
     list.pop_back();
+    noteKnowledgeEdit();
     release(last);
 }
 
@@ -46,6 +62,7 @@ void Topic::removeTitle(TopicTitle* title)
     if (found == list.end())
         return;
     list.erase(found);
+    noteKnowledgeEdit();
     release(title);
 }
 

@@ -24,6 +24,13 @@ class MorphemeList;
 class ReplyTable;
 class TopicTitle;
 
+// Counts every change to which titles a topic lists, which topics a base
+// or an entity lists, in the whole process: what a base derives from its
+// titles (its title search, its titles' vocabulary) is looked at again only
+// after a change.
+std::uint64_t knowledgeEdits();
+void noteKnowledgeEdit();
+
 class Topic {
     // A stream fills an object it creates field by field.
     template <class T>
@@ -37,7 +44,11 @@ public:
     virtual ~Topic();
 
     // Lists a title owned elsewhere (by the knowledge base).
-    virtual void addTitle(TopicTitle* title) { m_titles.titles().push_back(title); }
+    virtual void addTitle(TopicTitle* title)
+    {
+        m_titles.titles().push_back(title);
+        noteKnowledgeEdit();
+    }
     // Removes the last title from the list; deletes it when the topic owns it.
     virtual void removeLastTitle();
     // Removes the first entry equal to the title; deletes it when the topic
