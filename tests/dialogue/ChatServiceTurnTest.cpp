@@ -68,9 +68,7 @@ protected:
         testing::internal::CaptureStderr();
         s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), RESET, "", 1);
         s_folder = new test::TempFolder;
-        const std::unique_ptr<CDictionary> base =
-            KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(PASS_SOURCE);
-        std::ofstream(s_folder->path("pass.pdata"), std::ios::binary) << test::fileBytes(*base);
+        test::compileToFile(PASS_SOURCE, s_folder->path("pass.pdata"));
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }

@@ -40,10 +40,7 @@ protected:
         testing::internal::CaptureStderr();
         s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), "", "", 1);
         s_folder = new test::TempFolder;
-        const std::unique_ptr<CDictionary> base =
-            KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(readSource());
-        if (base)
-            std::ofstream(s_folder->path("library.pdata"), std::ios::binary) << test::fileBytes(*base);
+        test::compileToFile(readSource(), s_folder->path("library.pdata"));
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }

@@ -73,6 +73,18 @@ inline std::string fileBytes(const CDictionary& dictionary, std::string_view ver
 }
 
 // Loads file bytes into the dictionary: 0 or -1.
+// Compiles a source with the installed analyser (which must have started)
+// and writes its knowledge file to the path; false when it does not
+// compile.
+inline bool compileToFile(const std::string& source, const std::string& path)
+{
+    const std::unique_ptr<CDictionary> base = KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
+    if (!base)
+        return false;
+    std::ofstream(path, std::ios::binary) << fileBytes(*base);
+    return true;
+}
+
 inline int loadBytes(CDictionary& dictionary, const std::string& bytes)
 {
     std::istringstream in(bytes);
