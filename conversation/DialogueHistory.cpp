@@ -194,6 +194,19 @@ std::int32_t SessionHistory::newestValue() const
     return m_entries.empty() ? -1 : m_entries.back().value;
 }
 
+std::int32_t SessionHistory::carriedStep(const ReplyRecord& record) const
+{
+    if (m_entries.empty() || record.units.empty())
+        return 0;
+    const ReplyUnit& unit = record.units.front();
+    const StateEntryB& current = m_entries.back();
+    if (unit.groupType != 256 || !unit.target || unit.target == current.target || !current.target)
+        return 0;
+    const std::size_t steps = repliesOf(current.target, unit.matchCode).size();
+    const bool underWay = current.value > 0 && static_cast<std::size_t>(current.value) + 1 < steps;
+    return underWay && repliesOf(unit.target, unit.matchCode).size() == steps ? current.value : 0;
+}
+
 TopicTitle* SessionHistory::singleTarget() const
 {
     return m_entries.size() == 1 ? m_entries.front().target : nullptr;

@@ -114,6 +114,12 @@ public:
     std::int32_t find(const ReplyRecord& record, std::int32_t kind, std::int32_t value);
     // The chosen position of the newest state; -1 without one.
     std::int32_t newestValue() const;
+    // The step at which the scenario a record opens goes on: a visitor who
+    // changes the choice half way through (another bread, after the time was
+    // given) keeps what was given, so a scenario of as many steps takes over
+    // at the step the newest one had reached.  0 when the record opens no
+    // other scenario, or the newest one is at its first step or over.
+    std::int32_t carriedStep(const ReplyRecord& record) const;
     // The target of the only state; null for none or several.
     TopicTitle* singleTarget() const;
     // The match code of the unit last looked at.

@@ -164,6 +164,7 @@ void ReplyState::reset(CDictionary* knowledge)
     m_utteranceList.clear();
     m_seenSet.clear();
     m_recentKeys.clear();
+    m_scenarioAnswer.clear();
     clearUtterances();
 }
 

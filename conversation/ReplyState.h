@@ -92,6 +92,11 @@ public:
     std::vector<CaUtterance>& utteranceList() { return m_utteranceList; }
     std::set<std::string>& seenSet() { return m_seenSet; }
 
+    // What the visitor gave in answer to the last scenario step said back:
+    // a scenario that takes over half way says it back again.
+    const std::string& scenarioAnswer() const { return m_scenarioAnswer; }
+    void setScenarioAnswer(const std::string& answer) { m_scenarioAnswer = answer; }
+
     // Forgets the dialogue; a context built from the empty utterance stays.
     void reset(CDictionary* knowledge);
 
@@ -108,6 +113,7 @@ private:
     std::vector<KeyWordInfo> m_recentKeys;
     std::vector<RecentSentence> m_recentSentences;
     std::vector<KeyRow> m_recentKeyRows;
+    std::string m_scenarioAnswer;
 };
 
 }  // namespace quibo

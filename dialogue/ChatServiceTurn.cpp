@@ -4,6 +4,7 @@
 // the same passes; their pieces are brought to one form here.
 #include "dialogue/ChatService.h"
 
+#include "conversation/DialogueHistory.h"
 #include "conversation/SessionLog.h"
 #include "dialogue/CaFeatures.h"
 #include "dialogue/TitleChoice.h"
@@ -117,9 +118,11 @@ int ChatService::processTurn(std::string /*key*/, ChatSession& session)
     result = TitleChoice::choose(session, result);
 
     std::vector<ReplyRecord> records = ReplySelector::select(session, result);
-    session.getHistory().update(records, session.getReplyState(), 0);
+    DialogueHistory& history = session.getHistory();
+    const std::int32_t step = records.empty() ? 0 : history.partB().carriedStep(records.front());
+    history.update(records, session.getReplyState(), step);
     session.getTurnReply().setReplyText(
-        CaUtteranceGenerator(session).generate(records, session.getHistory(), session.getReplyState(), true));
+        CaUtteranceGenerator(session).generate(records, history, session.getReplyState(), true));
 
     if (const ReplyContext* context = session.getReplyState().getReplyContext()) {
         TurnReply& reply = session.getTurnReply();

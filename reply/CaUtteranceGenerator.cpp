@@ -47,6 +47,7 @@ constexpr int NEWEST = -1;
 constexpr std::int32_t FORM_D = 'd';
 constexpr std::int32_t FORM_N = 'n';
 constexpr std::int32_t ORDINARY_GROUP = 1;
+constexpr std::int32_t SCENARIO_GROUP = 256;
 constexpr std::int32_t REFLEX_STATE = 16;
 constexpr std::int32_t REFLEX_MARK = 16;
 
@@ -135,19 +136,36 @@ std::string CaUtteranceGenerator::generate(std::vector<ReplyRecord> records, Dia
     // made from the request's first candidate, which need not be one of the
     // tied ones: the tie alone decides.
     CaUtterance utterance;
-    if (records.front().manyCandidates)
+    bool named = false;
+    if (records.front().manyCandidates) {
         utterance = askBack(records, history, state);
-    else if (needsComposition(records))
+    } else if (needsComposition(records)) {
         utterance = records.size() == 1 ? composeFromRecord(records.front(), history, state)
                                         : askBack(records, history, state);
-    else
+        named = records.size() == 1;
+    } else {
         utterance = buildCaUtterance(records.front(), history, state, focusText);
-    if (utterance.visitorText.empty())
+    }
+    if (utterance.visitorText.empty()) {
         utterance = buildCaUtterance(records.front(), history, state, focusText);
+        named = false;
+    }
 
     const std::string text = templateOf(utterance.utterance);
+    // A scenario's step says back what the visitor gave to the step before,
+    // not the sentence around it; a scenario the visitor switched to half way
+    // (its step named by the visitor's words rather than reached by an
+    // answer) says back what was given to the scenario it took over from.
+    std::string said = utterance.visitorText;
+    if (groupTypeOf(utterance.sourceGroup, utterance.sentenceForm) == SCENARIO_GROUP) {
+        if (named && history.partB().newestValue() > 0 && !state.scenarioAnswer().empty())
+            said = state.scenarioAnswer();
+        else
+            said = givenAnswer(utterance.words, text, utterance.visitorText);
+        state.setScenarioAnswer(said);
+    }
     const std::string replyText =
-        expandTemplates ? expandTemplate(text, utterance.visitorText, utterance.words, m_session.getKnowledge()) : text;
+        expandTemplates ? expandTemplate(text, said, utterance.words, m_session.getKnowledge()) : text;
 
     noteBackChannel(utterance, records, state);
     state.setCurrentReply(utterance, replyText, m_session.getKnowledge());
@@ -195,6 +213,63 @@ void CaUtteranceGenerator::writeLog(const CaUtterance& utterance, const std::str
     log->setExtText(utterance.utterance.joinNames(), NEWEST);
     log->setAnsSent(replyText, NEWEST);
     log->setSrv(utterance.utterance.text(), NEWEST);
+}
+
+// --- What a visitor's answer gives --------------------------------------------------
+
+namespace {
+
+bool hasClass(const Morpheme& word, PosCode classBit)
+{
+    return (word.getPosCode() & classBit) != 0;
+}
+
+bool hasSubclass(const Morpheme& word, PosCode code)
+{
+    return (word.getPosCode() & code) == code;
+}
+
+// A word an answer ends with: a noun, a numeral or a suffix after one
+// (頃, さん; a suffix after a verb is the verb's ending: ます, たい), but not
+// a verbal noun that a verb follows (お願い of お願いします) nor a formal
+// noun (の, こと).
+bool endsAnswer(const std::vector<Morpheme>& words, std::size_t i)
+{
+    const Morpheme& word = words[i];
+    if (hasClass(word, pos::SUFFIX))
+        return i > 0 && endsAnswer(words, i - 1);
+    if (!hasClass(word, pos::NOUN) || hasSubclass(word, pos::FORMAL_NOUN))
+        return false;
+    const bool verbFollows = i + 1 < words.size() && hasClass(words[i + 1], pos::VERB);
+    return !(hasSubclass(word, pos::SAHEN_NOUN) && verbFollows);
+}
+
+}  // namespace
+
+std::string CaUtteranceGenerator::givenAnswer(const MorphemeList& words, const std::string& replyTemplate,
+                                              const std::string& utteranceText)
+{
+    const std::vector<Morpheme>& list = words.words();
+    std::size_t end = list.size();
+    while (end > 0 && !endsAnswer(list, end - 1))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end &&
+           hasClass(list[begin], pos::INTERJECTION | pos::CONJUNCTION | pos::SPECIAL | pos::ADVERB))
+        ++begin;
+    // "名前は佐藤です" to a step that asks the name: the theme the step itself
+    // names is no part of the answer.
+    for (std::size_t i = begin + 1; i + 1 < end; ++i) {
+        const Morpheme& particle = list[i];
+        const std::string_view theme = list[i - 1].surfaceRef();
+        if (hasClass(particle, pos::PARTICLE) && particle.surfaceRef() == "は" && !theme.empty() &&
+            replyTemplate.find(theme) != std::string::npos)
+            begin = i + 1;
+    }
+    std::string answer;
+    for (std::size_t i = begin; i < end; ++i)
+        answer += list[i].surfaceRef();
+    return answer.empty() ? utteranceText : answer;
 }
 
 // --- fetchUtterance --------------------------------------------------------------

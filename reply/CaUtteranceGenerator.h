@@ -58,6 +58,13 @@ public:
     // The word of the surface when it has flag U, else the last word with
     // flag U, else an empty word.
     static Morpheme findFlaggedWord(const MorphemeList& words, const std::string& surface);
+    // What the visitor's words give as an answer to a scenario's step: less
+    // a leading interjection, conjunction or adverb (あ、やっぱり), a leading
+    // theme that the step's template names (名前は), and the predicate that
+    // closes the sentence (と申します, です, でお願いします), so up to the last
+    // noun.  The utterance text when nothing is left.
+    static std::string givenAnswer(const MorphemeList& words, const std::string& replyTemplate,
+                                   const std::string& utteranceText);
 
 private:
     // The title (x, y, z) of the knowledge base's entity; null when either

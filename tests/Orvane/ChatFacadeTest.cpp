@@ -121,7 +121,7 @@ TEST_F(ChatFacadeTest, AConversationOverTheInstallTree)
         {"週末は？", "土日は午前８時から午後６時までです。;表情,普通;"},
         {"明日の天気はどうですか",
          "申し訳ありません、そのご質問にはお答えできません。営業時間や場所、パンのことならご案内できます。;表情,困り顔;"},
-        {"パンを予約したい", "ご予約ですね。食パンとクロワッサンのどちらをご予約ですか？;表情,笑顔;"},
+        {"パンを予約したい", "ご予約ですね。食パンとクロワッサンとメロンパンのどれをご予約ですか？;表情,笑顔;"},
         {"パンです",
          "いくつか当てはまるものがあります。お手数ですが、お品物の名前をひとつ教えていただけますか？;表情,困り顔;"},
         {"食パンです", "食パンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,食パン;"},
@@ -148,20 +148,20 @@ TEST_F(ChatFacadeTest, AConversationOverTheInstallTree)
 // A reservation asked for again starts over, whether the last one was just
 // confirmed, another question came between, or it was left half way; a
 // booking is confirmed only after its bread, day and name.  Each step says
-// back what the visitor has just said, and a bread named half way takes the
+// back what the visitor has just given, and a bread named half way takes the
 // reservation over.
 TEST_F(ChatFacadeTest, AReservationAskedForAgainStartsOverAndTheBreadNamedLastIsBooked)
 {
     openWithAnalyser();
-    const char* const question = "ご予約ですね。食パンとクロワッサンのどちらをご予約ですか？;表情,笑顔;";
+    const char* const question = "ご予約ですね。食パンとクロワッサンとメロンパンのどれをご予約ですか？;表情,笑顔;";
     const char* const remark = "そうなんですね。こむぎ堂について、ほかに知りたいことはありますか？;表情,普通;";
     const std::pair<const char*, const char*> turns[] = {
         {"パンを予約したい", question},
         {"食パンです", "食パンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,食パン;"},
         {"明日の朝です",
-         "お受け取りは「明日の朝です」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,食パン;"},
+         "お受け取りは「明日の朝」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,食パン;"},
         {"山田です",
-         "承りました。お名前は「山田です」と伺いました。食パンを、先ほど復唱した日時にお取り置きします。"
+         "承りました。お名前は「山田」と伺いました。食パンを、先ほど復唱した日時にお取り置きします。"
          "当日は店頭でお名前をお伝えください。;表情,笑顔,予約,食パン;"},
         {"パンを予約したい", question},
         {"営業時間を教えてください",
@@ -171,16 +171,18 @@ TEST_F(ChatFacadeTest, AReservationAskedForAgainStartsOverAndTheBreadNamedLastIs
          "クロワッサンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,クロワッサン;"},
         {"食パンでお願いします", "食パンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,食パン;"},
         {"あさっての昼です",
-         "お受け取りは「あさっての昼です」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,食パン;"},
+         "お受け取りは「あさっての昼」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,食パン;"},
+        // Once the day is given, the other bread's reservation goes on from
+        // there: the day is kept, and the name is asked next.
         {"クロワッサンでお願いします",
-         "クロワッサンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,クロワッサン;"},
+         "お受け取りは「あさっての昼」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,クロワッサン;"},
         // The other bread asked for with words around it: a filler, a
         // comma, a wish; a change of mind worded like no title.  A question
         // about the other bread is answered, and books nothing.
         {"えっと、食パンでお願いしたいです",
-         "食パンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,食パン;"},
+         "お受け取りは「あさっての昼」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,食パン;"},
         {"うーん、やっぱりクロワッサンにしておきます",
-         "クロワッサンですね。お受け取りの日にちとお時間を教えてください。;表情,笑顔,予約,クロワッサン;"},
+         "お受け取りは「あさっての昼」とのこと、承知しました。最後に、お名前をお願いします。;表情,普通,予約,クロワッサン;"},
         {"食パンの値段は？", "食パンは毎朝焼いています。１斤３２０円です。;表情,普通;"},
         {"予約したい", question},
         // A remark is no choice of bread, and then no name: nothing is
