@@ -185,5 +185,28 @@ TEST_F(BakeryVisitTest, TheDeskAnswersItsVisitorsOtherQuestions)
     });
 }
 
+// The conversation acts as the guide states them: abuse in the spellings
+// the analyser reads as an adjective, a proper noun or a special word gets
+// the act kept for it (the special word, lacking a group of its own, the
+// content word's); an abusive question is still a question; a string of
+// kana the dictionary can cut into short words is a remark, and only a
+// word the dictionary cannot read is an unknown word.
+TEST_F(BakeryVisitTest, ConversationActsFollowTheWordsAsTheAnalyserReadsThem)
+{
+    play("acts", {
+        {{"バカ", "自立語黙り表", {}, {}}},
+        {{"馬鹿野郎", "自立語黙り表", {}, {}}},
+        {{"アホ", "自立語黙り表", {}, {}}},
+        {{"うるさいなあ", "自立語黙り表", {}, {}}},
+        {{"くそ", "自立語黙り表", {}, {}}},
+        {{"役立たず", "自立語黙り表", {}, {}}},
+        {{"営業時間を教えて", "営業時間表", {}, {}}, {"ボケ", "自立語黙り表", {}, {}}},
+        {{"お前はバカか", "自立語確認表", {}, {}}},
+        {{"ほげほげ", "自立語反射表", {}, {}}},
+        {{"ヴ", "未知語表", {}, {}}},
+        {{"カスタードクリームのパンはありますか", "パン表", {}, {}}},
+    });
+}
+
 }  // namespace
 }  // namespace quibo

@@ -142,7 +142,7 @@ TEST_F(InstalledDictionaryTest, HoldsWhatItsSourceSays)
     EXPECT_EQ(installed.getDcaValue2(installed.getDcaCode("否定")), 3);
 
     EXPECT_THAT(installed.noMeaningWords(), ElementsAre("。", "．", "ね", "よ", "ねえ", "よね", "なあ", "わ"));
-    EXPECT_EQ(installed.rules().size(), 90u);
+    EXPECT_EQ(installed.rules().size(), 92u);
 
     // A greeting, a number and a rearrangement, each in its own index.
     const auto greeting = installed.wordIndex(Index::InputFormIndex).equal_range("こんにちは");
