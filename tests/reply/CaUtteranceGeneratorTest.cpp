@@ -385,5 +385,47 @@ TEST_F(SampleCaUtteranceTest, RepeatingTheLastReplyIsAnsweredByTheParrot)
     SessionLogRegistry::destroy();
 }
 
+// What a scenario's step says back of the visitor's answer: the answer's
+// last noun and what goes before it, less the fillers before it and a theme
+// the step names; the whole utterance when no noun is left.
+TEST(GivenAnswerTest, AStepSaysBackTheAnswerWithoutTheSentenceAroundIt)
+{
+    using test::makeWord;
+    const Morpheme sato = makeWord("佐藤", pos::PERSON_NAME);
+    const Morpheme to = makeWord("と", pos::PARTICLE);
+    const Morpheme masu = makeWord("ます", pos::SUFFIX);
+    const std::string step = "お名前は「&[利用者発話]」と伺いました。";
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(
+                  test::makeList({sato, to, makeWord("申し", pos::VERB), masu}), step, "佐藤と申します"),
+              "佐藤");
+    // A suffix after a noun belongs to it; after a verb it is the verb's.
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(
+                  test::makeList({sato, makeWord("さん", pos::SUFFIX), makeWord("です", pos::COPULA)}), step,
+                  "佐藤さんです"),
+              "佐藤さん");
+    // Fillers before the answer, and the verbal noun of a request after it.
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(
+                  test::makeList({makeWord("はい", pos::INTERJECTION), makeWord("、", pos::SPECIAL),
+                                  makeWord("明日", pos::TEMPORAL_NOUN), makeWord("の", pos::PARTICLE),
+                                  makeWord("朝", pos::TEMPORAL_NOUN), makeWord("で", pos::PARTICLE),
+                                  makeWord("お", pos::PREFIX), makeWord("願い", pos::SAHEN_NOUN),
+                                  makeWord("し", pos::VERB), masu}),
+                  step, "はい、明日の朝でお願いします"),
+              "明日の朝");
+    // A theme the step names is left out; another theme is part of the answer.
+    const MorphemeList themed = test::makeList({makeWord("名前", pos::COMMON_NOUN), makeWord("は", pos::PARTICLE),
+                                                makeWord("高橋", pos::PERSON_NAME), makeWord("です", pos::COPULA)});
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(themed, step, "名前は高橋です"), "高橋");
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(themed, "日時は「&[利用者発話]」ですね。", "名前は高橋です"),
+              "名前は高橋");
+    // Nothing to say back but the request: the utterance stands.
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(
+                  test::makeList({makeWord("お", pos::PREFIX), makeWord("願い", pos::SAHEN_NOUN),
+                                  makeWord("し", pos::VERB), masu}),
+                  step, "お願いします"),
+              "お願いします");
+    EXPECT_EQ(CaUtteranceGenerator::givenAnswer(MorphemeList(), step, ""), "");
+}
+
 }  // namespace
 }  // namespace quibo
