@@ -204,7 +204,8 @@ TEST_F(BakeryVisitTest, ConversationActsFollowTheWordsAsTheAnalyserReadsThem)
         {{"お前はバカか", "自立語確認表", {}, {}}},
         {{"ほげほげ", "自立語反射表", {}, {}}},
         {{"ヴ", "未知語表", {}, {}}},
-        {{"カスタードクリームのパンはありますか", "パン表", {}, {}}},
+        // カス inside a word is no abuse: the question is a question.
+        {{"カスタードクリームのパンはありますか", "自立語確認表", {}, {}}},
     });
 }
 
