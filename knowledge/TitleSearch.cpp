@@ -36,15 +36,29 @@ bool framesOnly(std::string_view key)
 // A word that asks: how much, when, where, which, why, how many (何人,
 // 何時まで).  What a question asks tells topics on the same thing apart
 // (the parking's hours from its price), so it counts as a term.
-bool asks(const Morpheme& word)
+bool asks(std::string_view key)
 {
     static const std::set<std::string_view> ASKING = {
         "いくら", "いつ", "どこ", "どれ", "どちら", "どっち", "どう", "どうして", "なぜ", "どんな", "どのくらい",
         "どれくらい", "どの位", "どれ位", "いかが", "誰", "だれ",
     };
     static const std::string WHAT = "何";
-    const std::string_view key = word.keyFormRef();
     return ASKING.count(key) != 0 || (key.size() > WHAT.size() && key.substr(0, WHAT.size()) == WHAT);
+}
+
+bool asks(const Morpheme& word)
+{
+    return asks(word.keyFormRef());
+}
+
+// The verb of a compound particle after に (について, に関して, に対して,
+// によって): it relates the words around it and names nothing.
+bool relatesOnly(const MorphemeList& words, std::size_t k)
+{
+    static const std::set<std::string_view> VERBS = {"つく", "付く", "就く", "関する", "対する", "よる", "因る", "依る"};
+    static const std::string NI = "に";
+    return k > 0 && VERBS.count(words.at(k).keyFormRef()) != 0 && words.at(k - 1).surfaceRef() == NI &&
+           (words.at(k - 1).getPosCode() & pos::PARTICLE) != 0;
 }
 
 // A word that can say what a question is about: a noun that names a thing
@@ -222,7 +236,7 @@ std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
     std::set<std::string> seen;
     for (std::size_t k = 0; k < words.size(); ++k) {
         const Morpheme& word = words.at(k);
-        if (!canName(word) || setAside[k])
+        if (!canName(word) || setAside[k] || relatesOnly(words, k))
             continue;
         std::string key(word.keyFormRef());
         if (key.empty())

@@ -122,6 +122,20 @@ TEST_F(TitleSearchTest, TopicsAnsweringFromOneTableRankAsOneAnswerHoldingTheWord
     EXPECT_TRUE(fee.hits.size() == 1 || fee.hits[0].score - fee.hits[1].score > 0.2);
 }
 
+TEST_F(TitleSearchTest, ACompoundParticleNamesNothing)
+{
+    // について and に関して relate the deadline to the question; their
+    // verbs (付く, 関する) are no words a topic could hold.
+    const auto keys = [this](const char8_t* question) {
+        std::vector<std::string> found;
+        for (const TitleSearch::Term& term : rank(question).terms)
+            found.push_back(term.key);
+        return found;
+    };
+    EXPECT_EQ(keys(u8"返却期限について知りたい"), keys(u8"返却期限を知りたい"));
+    EXPECT_EQ(keys(u8"返却期限に関して知りたい"), keys(u8"返却期限を知りたい"));
+}
+
 TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
 {
     // The acts' titles are not searched: a question in their words finds
