@@ -1,6 +1,7 @@
 #include "tools/JumanNetworkSource.h"
 
 #include "tools/EucText.h"
+#include "tools/SudachiSynonyms.h"
 
 #include <algorithm>
 #include <array>
@@ -199,6 +200,53 @@ void JumanNetworkSource::addLine(const std::string& line)
     }
 }
 
+void JumanNetworkSource::addSynonymGroups(const std::vector<SynonymGroup>& groups, const SynonymChoices& choices)
+{
+    std::set<std::string> senseNames;
+    for (const auto& entry : m_senses) senseNames.insert(nameOf(entry.first));
+    for (const SynonymGroup& group : groups) {
+        ++m_report.synonymGroups;
+        struct Member {
+            const std::string* name;
+            bool expands;
+        };
+        std::vector<Member> members;
+        for (const SynonymWord& word : group.words) {
+            const bool fieldLeftOut = std::any_of(word.fields.begin(), word.fields.end(), [&](const std::string& f) {
+                return choices.fieldsLeftOut.count(f) != 0;
+            });
+            const bool onlyExpandedTo = word.expandControl == 1;
+            if (word.expandControl == 2 || fieldLeftOut ||
+                (onlyExpandedTo && choices.onlyExpandedTo == SynonymChoices::Listed::LeftOut)) {
+                ++m_report.synonymWordsLeftOut;
+                continue;
+            }
+            if (!senseNames.count(word.word) && !m_wordSenses.count(word.word)) {
+                if (!choices.addUnknownWords) {
+                    ++m_report.synonymWordsUnknown;
+                    continue;
+                }
+                // A sense of its own, keyed by the bare name: no
+                // representative of the dictionary lacks a reading.
+                Sense& sense = m_senses[word.word];
+                sense.predicate = sense.predicate || word.predicate;
+                senseNames.insert(word.word);
+                ++m_report.synonymWordsAdded;
+            }
+            members.push_back({&word.word, !onlyExpandedTo || choices.onlyExpandedTo == SynonymChoices::Listed::BothSides});
+        }
+        // An expanding word lists every other word of its group; a word only
+        // expanded to lists none, so two such words stay apart, as they do
+        // where the dictionary expands a text.
+        for (const Member& from : members) {
+            if (!from.expands) continue;
+            for (const Member& to : members)
+                if (*to.name != *from.name && m_groupSynonyms[*from.name].insert(*to.name).second)
+                    ++m_report.synonymPairs;
+        }
+    }
+}
+
 void JumanNetworkSource::completeRelations()
 {
     // Concept words absent from the dictionary still stand as senses.
@@ -299,18 +347,36 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
         if (const auto senses = m_wordSenses.find(name); senses != m_wordSenses.end())
             for (const std::string& r : senses->second) entries.emplace_back(r, 0);
     };
+    // A group's word is listed as the senses of its name, or else as the
+    // senses it is a written form of.  They come last, so that a list over
+    // the format's limit keeps the dictionary's own relations.
+    auto groupSynonyms = [&](const std::string& name, std::vector<std::pair<std::string, int>>& entries) {
+        const auto listed = m_groupSynonyms.find(name);
+        if (listed == m_groupSynonyms.end()) return;
+        for (const std::string& other : listed->second) {
+            if (const auto same = sensesByName.find(other); same != sensesByName.end())
+                for (const std::string& r : same->second) entries.emplace_back(r, 0);
+            else if (const auto senses = m_wordSenses.find(other); senses != m_wordSenses.end())
+                for (const std::string& r : senses->second) entries.emplace_back(r, 0);
+        }
+    };
     for (const auto& [representative, sense] : m_senses) {
         std::vector<std::pair<std::string, int>> entries{{representative, 0}};
         writtenFor(nameOf(representative), entries);
         for (const std::string& r : sense.synonyms) entries.emplace_back(r, 0);
         for (const std::string& r : sense.potentials) entries.emplace_back(r, 0);
         for (const std::string& r : sense.antonyms) entries.emplace_back(r, 1);
+        groupSynonyms(nameOf(representative), entries);
+        // The groups name base verbs (取り消す); a visitor's 取り消せる
+        // asks whether that can be done, as キャンセルできますか does.
+        for (const std::string& base : sense.potentialOf) groupSynonyms(nameOf(base), entries);
         emitList("relation", representative, entries, m_report.relations);
     }
     for (const auto& [name, senses] : m_wordSenses) {
         if (sensesByName.count(name)) continue;
         std::vector<std::pair<std::string, int>> entries;
         writtenFor(name, entries);
+        groupSynonyms(name, entries);
         emitList("relation", name, entries, m_report.relations);
     }
 
