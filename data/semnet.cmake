@@ -17,7 +17,7 @@ set(semnet_synonym_args)
 set(semnet_synonym_depends)
 if(EXISTS ${QUIBO_SUDACHI_SYNONYMS})
   # The choices measured in tools/SemanticNetwork.md.
-  set(semnet_synonym_args --synonyms ${QUIBO_SUDACHI_SYNONYMS} ${QUIBO_MEASURE_OPTS})
+  set(semnet_synonym_args --synonyms ${QUIBO_SUDACHI_SYNONYMS})
   set(semnet_synonym_depends ${QUIBO_SUDACHI_SYNONYMS})
 else()
   message(WARNING "No synonym dictionary at ${QUIBO_SUDACHI_SYNONYMS}: run scripts/setup; the semantic "

@@ -49,7 +49,7 @@ struct SynonymChoices {
     // Headwords that are no word of the morphological dictionary become
     // senses of their own (an unlisted katakana run, a knowledge base's
     // term can be one).
-    bool addUnknownWords = true;
+    bool addUnknownWords = false;
     // Words tagged with one of these fields are not taken in.
     std::set<std::string> fieldsLeftOut;
 };

@@ -4,7 +4,7 @@
 //                              groups (sudachi-synonyms-dictionary.json)
 //   --only-expanded-to HOW     words only expanded to: one-sided (default),
 //                              both-sides, left-out
-//   --no-unknown-words         leave out headwords the dictionary lacks
+//   --unknown-words            add headwords the dictionary lacks as senses
 //   --leave-out-field FIELD    leave out words tagged with FIELD (repeatable)
 #include "tools/EucText.h"
 #include "tools/JumanNetworkSource.h"
@@ -21,7 +21,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: juman-semnet [--synonyms FILE] [--only-expanded-to one-sided|both-sides|left-out] "
-                         "[--no-unknown-words] [--leave-out-field FIELD]... OUT CSV...\n");
+                         "[--unknown-words] [--leave-out-field FIELD]... OUT CSV...\n");
     return 2;
 }
 
@@ -35,8 +35,8 @@ int main(int argc, char** argv)
     int at = 1;
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         const std::string option = argv[at];
-        if (option == "--no-unknown-words") {
-            choices.addUnknownWords = false;
+        if (option == "--unknown-words") {
+            choices.addUnknownWords = true;
             continue;
         }
         if (at + 1 >= argc) return usage();
