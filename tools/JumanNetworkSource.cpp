@@ -202,13 +202,21 @@ void JumanNetworkSource::addLine(const std::string& line)
 
 void JumanNetworkSource::addSynonymGroups(const std::vector<SynonymGroup>& groups, const SynonymChoices& choices)
 {
+    using Unknown = SynonymChoices::Unknown;
     std::set<std::string> senseNames;
     for (const auto& entry : m_senses) senseNames.insert(nameOf(entry.first));
+    auto known = [&](const std::string& word) { return senseNames.count(word) || m_wordSenses.count(word); };
+    // Latin spellings never reach the network as a visitor's or a title's
+    // word: the engine's words are full-width.
+    auto latin = [](const std::string& word) {
+        return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
     for (const SynonymGroup& group : groups) {
         ++m_report.synonymGroups;
         struct Member {
-            const std::string* name;
+            const SynonymWord* word;
             bool expands;
+            bool known;
         };
         std::vector<Member> members;
         for (const SynonymWord& word : group.words) {
@@ -221,19 +229,30 @@ void JumanNetworkSource::addSynonymGroups(const std::vector<SynonymGroup>& group
                 ++m_report.synonymWordsLeftOut;
                 continue;
             }
-            if (!senseNames.count(word.word) && !m_wordSenses.count(word.word)) {
-                if (!choices.addUnknownWords) {
-                    ++m_report.synonymWordsUnknown;
-                    continue;
-                }
-                // A sense of its own, keyed by the bare name: no
-                // representative of the dictionary lacks a reading.
-                Sense& sense = m_senses[word.word];
-                sense.predicate = sense.predicate || word.predicate;
-                senseNames.insert(word.word);
-                ++m_report.synonymWordsAdded;
+            members.push_back({&word, !onlyExpandedTo || choices.onlyExpandedTo == SynonymChoices::Listed::BothSides,
+                               known(word.word)});
+        }
+        // A word the dictionary lacks is taken in when it is wanted, and is
+        // then a word of its own: N-marked, so that relation texts name it,
+        // without a node, since nothing links to it.
+        for (auto member = members.begin(); member != members.end();) {
+            bool keep = member->known;
+            if (!keep && choices.unknownWords == Unknown::All) keep = true;
+            if (!keep && choices.unknownWords == Unknown::Paired && !latin(member->word->word))
+                keep = std::any_of(members.begin(), members.end(), [&](const Member& other) {
+                    return other.known && other.word->word != member->word->word && (other.expands || member->expands);
+                });
+            if (!keep) {
+                ++m_report.synonymWordsUnknown;
+                member = members.erase(member);
+                continue;
             }
-            members.push_back({&word.word, !onlyExpandedTo || choices.onlyExpandedTo == SynonymChoices::Listed::BothSides});
+            if (!member->known) {
+                const auto [added, fresh] = m_addedWords.emplace(member->word->word, false);
+                added->second = added->second || member->word->predicate;
+                if (fresh) ++m_report.synonymWordsAdded;
+            }
+            ++member;
         }
         // An expanding word lists every other word of its group; a word only
         // expanded to lists none, so two such words stay apart, as they do
@@ -241,7 +260,7 @@ void JumanNetworkSource::addSynonymGroups(const std::vector<SynonymGroup>& group
         for (const Member& from : members) {
             if (!from.expands) continue;
             for (const Member& to : members)
-                if (*to.name != *from.name && m_groupSynonyms[*from.name].insert(*to.name).second)
+                if (to.word->word != from.word->word && m_groupSynonyms[from.word->word].insert(to.word->word).second)
                     ++m_report.synonymPairs;
         }
     }
@@ -308,6 +327,10 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
         out << "word\t" << name << '\t' << (isPredicateWord(name) ? "pn" : "n") << '\n';
         ++m_report.words;
     }
+    for (const auto& [name, predicate] : m_addedWords) {
+        out << "word\t" << name << '\t' << (predicate ? "PNpn" : "Nn") << '\n';
+        ++m_report.words;
+    }
 
     // The record that stands for a written name in lists: its first sense, or
     // the plain word.
@@ -358,6 +381,8 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
                 for (const std::string& r : same->second) entries.emplace_back(r, 0);
             else if (const auto senses = m_wordSenses.find(other); senses != m_wordSenses.end())
                 for (const std::string& r : senses->second) entries.emplace_back(r, 0);
+            else if (m_addedWords.count(other))
+                entries.emplace_back(other, 0);
         }
     };
     for (const auto& [representative, sense] : m_senses) {
@@ -378,6 +403,11 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
         writtenFor(name, entries);
         groupSynonyms(name, entries);
         emitList("relation", name, entries, m_report.relations);
+    }
+    for (const auto& entry : m_addedWords) {
+        std::vector<std::pair<std::string, int>> entries{{entry.first, 0}};
+        groupSynonyms(entry.first, entries);
+        emitList("relation", entry.first, entries, m_report.relations);
     }
 
     // Related-word lists of senses: written forms, synonyms, antonyms.

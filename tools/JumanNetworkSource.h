@@ -32,7 +32,7 @@ struct JumanSourceReport {
     // Synonym groups (Sudachi's synonym dictionary)
     std::size_t synonymGroups = 0;
     std::size_t synonymWordsLeftOut = 0;   // never expanded, or of a field left out
-    std::size_t synonymWordsAdded = 0;     // headwords the dictionary lacks, added as senses
+    std::size_t synonymWordsAdded = 0;     // headwords the dictionary lacks, added as words of their own
     std::size_t synonymWordsUnknown = 0;   // headwords the dictionary lacks, left out
     std::size_t synonymPairs = 0;          // ordered pairs of names, one listing the other
 };
@@ -46,10 +46,13 @@ struct SynonymChoices {
         BothSides,  // as any other word
         LeftOut,    // not taken in
     } onlyExpandedTo = Listed::OneSided;
-    // Headwords that are no word of the morphological dictionary become
-    // senses of their own (an unlisted katakana run, a knowledge base's
-    // term can be one).
-    bool addUnknownWords = false;
+    // Headwords that are no word of the morphological dictionary (an
+    // unlisted katakana run, a knowledge base's term can be one):
+    enum class Unknown {
+        LeftOut,
+        Paired,  // taken in where they pair with a word of the dictionary in their group
+        All,
+    } unknownWords = Unknown::Paired;
     // Words tagged with one of these fields are not taken in.
     std::set<std::string> fieldsLeftOut;
 };
@@ -85,6 +88,7 @@ private:
     std::map<std::string, Sense> m_senses;  // by representative form "書き/よみ"
     std::map<std::string, std::vector<std::string>> m_wordSenses;  // base form -> senses
     std::map<std::string, std::set<std::string>> m_groupSynonyms;  // name -> names it lists as synonyms
+    std::map<std::string, bool> m_addedWords;  // group words the dictionary lacks -> a predicate's
     JumanSourceReport m_report;
 };
 

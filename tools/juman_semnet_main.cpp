@@ -4,7 +4,9 @@
 //                              groups (sudachi-synonyms-dictionary.json)
 //   --only-expanded-to HOW     words only expanded to: one-sided (default),
 //                              both-sides, left-out
-//   --unknown-words            add headwords the dictionary lacks as senses
+//   --unknown-words HOW        headwords the dictionary lacks: paired (default:
+//                              those that pair with a word of the dictionary
+//                              in their group), all, left-out
 //   --leave-out-field FIELD    leave out words tagged with FIELD (repeatable)
 #include "tools/EucText.h"
 #include "tools/JumanNetworkSource.h"
@@ -21,7 +23,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: juman-semnet [--synonyms FILE] [--only-expanded-to one-sided|both-sides|left-out] "
-                         "[--unknown-words] [--leave-out-field FIELD]... OUT CSV...\n");
+                         "[--unknown-words paired|all|left-out] [--leave-out-field FIELD]... OUT CSV...\n");
     return 2;
 }
 
@@ -35,10 +37,6 @@ int main(int argc, char** argv)
     int at = 1;
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         const std::string option = argv[at];
-        if (option == "--unknown-words") {
-            choices.addUnknownWords = true;
-            continue;
-        }
         if (at + 1 >= argc) return usage();
         const std::string value = argv[++at];
         if (option == "--synonyms") {
@@ -47,6 +45,11 @@ int main(int argc, char** argv)
             if (value == "one-sided") choices.onlyExpandedTo = SynonymChoices::Listed::OneSided;
             else if (value == "both-sides") choices.onlyExpandedTo = SynonymChoices::Listed::BothSides;
             else if (value == "left-out") choices.onlyExpandedTo = SynonymChoices::Listed::LeftOut;
+            else return usage();
+        } else if (option == "--unknown-words") {
+            if (value == "paired") choices.unknownWords = SynonymChoices::Unknown::Paired;
+            else if (value == "all") choices.unknownWords = SynonymChoices::Unknown::All;
+            else if (value == "left-out") choices.unknownWords = SynonymChoices::Unknown::LeftOut;
             else return usage();
         } else if (option == "--leave-out-field") {
             std::string field;
@@ -97,7 +100,7 @@ int main(int argc, char** argv)
                 r.lines, r.senseLines, r.senses, r.words, r.relations, r.relatedWords, r.links,
                 r.skippedNames, r.unknownReferences, r.unknownFields, r.droppedEntries);
     if (r.synonymGroups)
-        std::printf("juman-semnet: synonym groups: %zu, %zu name pairs; %zu words added as senses, %zu left out "
+        std::printf("juman-semnet: synonym groups: %zu, %zu name pairs; %zu words the dictionary lacks added, %zu left out "
                     "(not in the dictionary), %zu left out (never expanded or of a field left out)\n",
                     r.synonymGroups, r.synonymPairs, r.synonymWordsAdded, r.synonymWordsUnknown,
                     r.synonymWordsLeftOut);

@@ -49,6 +49,7 @@ TEST(SynonymVisitorTest, AQuestionInASynonymOfATitlesWordReachesTheTitlesTopic)
     const std::string cancel = utf8(u8"ご予約のキャンセルは、お電話かメールで承ります。");
     const std::string price = utf8(u8"ご宿泊は、お一人様一泊二食付きで１５０００円からです。");
     const std::string tattoo = utf8(u8"タトゥーのある方は、貸切風呂をご利用ください。");
+    const std::string receipt = utf8(u8"領収書は、フロントでお渡しします。");
     struct Asked {
         const char8_t* question;
         const std::string& reply;
@@ -58,16 +59,19 @@ TEST(SynonymVisitorTest, AQuestionInASynonymOfATitlesWordReachesTheTitlesTopic)
         {u8"予約をキャンセルしたい", cancel},
         {u8"宿泊の料金を知りたい", price},
         {u8"タトゥーがあっても温泉に入れますか", tattoo},
+        {u8"領収書を発行してほしい", receipt},
         // ... and other words of their groups, none of which the JUMAN
         // dictionary relates: a verb for a noun, and its potential form; a
         // word that expands for one only expanded to; kanji words for a
-        // loanword.  Each question shares its other word with a second
+        // loanword, and a loanword for a compound.  Each question shares its other word with a second
         // topic, which it would otherwise fit as well.
         {u8"予約を取り消したい", cancel},
         {u8"予約は取り消せますか", cancel},
         {u8"宿泊の値段を知りたい", price},
         {u8"刺青があっても温泉に入れますか", tattoo},
         {u8"入れ墨があっても温泉に入れますか", tattoo},
+        // A term of the base the analyser splits (領収書) and a word of its group.
+        {u8"レシートを発行してほしい", receipt},
     };
     const std::string questions = folder.path("questions.txt");
     {

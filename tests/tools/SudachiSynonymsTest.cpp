@@ -85,13 +85,16 @@ TEST(SudachiSynonymsTest, RefusesTextThatIsNoListOfGroups)
 // 使う, 使える, 野球, 生 ...), asked as the engine asks.
 class SynonymNetworkTest : public testing::Test {
 protected:
-    // ワンコ, ドッグ and ユーズ are no words of the dictionary.
+    // ワンコ, ドッグ, ユーズ, use, ニャンコ and キャット are no words of the
+    // dictionary.
     static std::string groups()
     {
         return "[" + group("1", item(u8"いぬ", 0) + "," + item(u8"ワンコ", 0) + "," + item(u8"動物", 1)) + "," +
                group("2", item(u8"野球", 1) + "," + item(u8"生", 1)) + "," +
-               group("3", item(u8"使う", 0) + "," + item(u8"ユーズ", 0) + "," + item(u8"ドッグ", 2)) + "," +
-               group("4", item(u8"憎む", 0) + "," + item(u8"愛す", 0, u8",\"bunya\":[\"企業名\"]")) + "]";
+               group("3", item(u8"使う", 0) + "," + item(u8"ユーズ", 0) + "," + item(u8"use", 0) + "," +
+                          item(u8"ドッグ", 2)) +
+               "," + group("4", item(u8"憎む", 0) + "," + item(u8"愛す", 0, u8",\"bunya\":[\"企業名\"]")) + "," +
+               group("5", item(u8"ニャンコ", 0) + "," + item(u8"キャット", 0)) + "]";
     }
 
     void build(const SynonymChoices& choices)
@@ -147,11 +150,11 @@ protected:
 TEST_F(SynonymNetworkTest, ExpandingWordsListTheirGroupAndWordsOnlyExpandedToStayApart)
 {
     SynonymChoices choices;
-    choices.addUnknownWords = true;
+    choices.unknownWords = SynonymChoices::Unknown::All;
     choices.fieldsLeftOut = {"企業名"};
     build(choices);
     // The written form いぬ lists its sense, then its group; a word the
-    // dictionary lacks stands as a sense of its own.
+    // dictionary lacks stands as a word of its own.
     EXPECT_EQ(relations("いぬ"), "N0:犬, N0:ワンコ, N0:動物");
     EXPECT_EQ(relations("ワンコ"), "N0:ワンコ, N0:犬, N0:動物");
     // 動物 is only expanded to: it lists nothing of its group, yet pairs with
@@ -163,27 +166,37 @@ TEST_F(SynonymNetworkTest, ExpandingWordsListTheirGroupAndWordsOnlyExpandedToSta
     EXPECT_EQ(pairs("野球", "生"), 0);
     EXPECT_EQ(pairs("生", "野球"), 0);
     // A potential verb can do what its base verb's group says.
-    EXPECT_EQ(relations("使う"), "P0N0:使う, P0N0:使える, N0:ユーズ");
-    EXPECT_EQ(relations("使える"), "P0N0:使える, N0:ユーズ");
+    EXPECT_EQ(relations("使う"), "P0N0:使う, P0N0:使える, N0:use, N0:ユーズ");
+    EXPECT_EQ(relations("使える"), "P0N0:使える, N0:use, N0:ユーズ");
+    EXPECT_EQ(relations("ニャンコ"), "N0:ニャンコ, N0:キャット");
     // Words never to be used, and words of a field left out, are not taken in.
     EXPECT_EQ(m_network->findWord("ドッグ"), -1);
     EXPECT_EQ(relations("憎む"), "P0N0:憎む, P1N1:愛する");
-    EXPECT_EQ(m_report.synonymGroups, 4u);
-    EXPECT_EQ(m_report.synonymWordsAdded, 2u);
+    EXPECT_EQ(m_report.synonymGroups, 5u);
+    EXPECT_EQ(m_report.synonymWordsAdded, 5u);
     EXPECT_EQ(m_report.synonymWordsLeftOut, 2u);
 }
 
 TEST_F(SynonymNetworkTest, TheChoicesForWordsOnlyExpandedToAndWordsTheDictionaryLacks)
 {
+    // By default a word the dictionary lacks is taken in only where it pairs
+    // with a word of the dictionary, and never in Latin letters.
     SynonymChoices choices;
+    build(choices);
+    EXPECT_EQ(relations("いぬ"), "N0:犬, N0:ワンコ, N0:動物");
+    EXPECT_EQ(relations("使える"), "P0N0:使える, N0:ユーズ");
+    EXPECT_EQ(m_network->findWord("ニャンコ"), -1);
+    EXPECT_EQ(m_network->findWord("use"), -1);
+    EXPECT_EQ(m_report.synonymWordsUnknown, 3u);
+
     choices.onlyExpandedTo = SynonymChoices::Listed::BothSides;
-    choices.addUnknownWords = false;
+    choices.unknownWords = SynonymChoices::Unknown::LeftOut;
     build(choices);
     EXPECT_EQ(relations("いぬ"), "N0:犬, N0:動物");
     EXPECT_EQ(relations("動物"), "N0:動物, N0:犬");
     EXPECT_EQ(pairs("野球", "生"), 1);
     EXPECT_EQ(m_network->findWord("ワンコ"), -1);
-    EXPECT_EQ(m_report.synonymWordsUnknown, 2u);
+    EXPECT_EQ(m_report.synonymWordsUnknown, 5u);
 
     choices.onlyExpandedTo = SynonymChoices::Listed::LeftOut;
     build(choices);
