@@ -1,6 +1,7 @@
 #include "tools/JumanNetworkSource.h"
 
 #include "tools/EucText.h"
+#include "tools/SudachiSynonyms.h"
 
 #include <algorithm>
 #include <array>
@@ -199,6 +200,72 @@ void JumanNetworkSource::addLine(const std::string& line)
     }
 }
 
+void JumanNetworkSource::addSynonymGroups(const std::vector<SynonymGroup>& groups, const SynonymChoices& choices)
+{
+    using Unknown = SynonymChoices::Unknown;
+    std::set<std::string> senseNames;
+    for (const auto& entry : m_senses) senseNames.insert(nameOf(entry.first));
+    auto known = [&](const std::string& word) { return senseNames.count(word) || m_wordSenses.count(word); };
+    // Latin spellings never reach the network as a visitor's or a title's
+    // word: the engine's words are full-width.
+    auto latin = [](const std::string& word) {
+        return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    for (const SynonymGroup& group : groups) {
+        ++m_report.synonymGroups;
+        struct Member {
+            const SynonymWord* word;
+            bool expands;
+            bool known;
+        };
+        std::vector<Member> members;
+        for (const SynonymWord& word : group.words) {
+            const bool fieldLeftOut = std::any_of(word.fields.begin(), word.fields.end(), [&](const std::string& f) {
+                return choices.fieldsLeftOut.count(f) != 0;
+            });
+            const bool onlyExpandedTo = word.expandControl == 1;
+            if (word.expandControl == 2 || fieldLeftOut ||
+                (onlyExpandedTo && choices.onlyExpandedTo == SynonymChoices::Listed::LeftOut)) {
+                ++m_report.synonymWordsLeftOut;
+                continue;
+            }
+            members.push_back({&word, !onlyExpandedTo || choices.onlyExpandedTo == SynonymChoices::Listed::BothSides,
+                               known(word.word)});
+        }
+        // A word the dictionary lacks is taken in when it is wanted, and is
+        // then a word of its own: N-marked, so that relation texts name it,
+        // without a node, since nothing links to it.
+        for (auto member = members.begin(); member != members.end();) {
+            bool keep = member->known;
+            if (!keep && choices.unknownWords == Unknown::All) keep = true;
+            if (!keep && choices.unknownWords == Unknown::Paired && !latin(member->word->word))
+                keep = std::any_of(members.begin(), members.end(), [&](const Member& other) {
+                    return other.known && other.word->word != member->word->word && (other.expands || member->expands);
+                });
+            if (!keep) {
+                ++m_report.synonymWordsUnknown;
+                member = members.erase(member);
+                continue;
+            }
+            if (!member->known) {
+                const auto [added, fresh] = m_addedWords.emplace(member->word->word, false);
+                added->second = added->second || member->word->predicate;
+                if (fresh) ++m_report.synonymWordsAdded;
+            }
+            ++member;
+        }
+        // An expanding word lists every other word of its group; a word only
+        // expanded to lists none, so two such words stay apart, as they do
+        // where the dictionary expands a text.
+        for (const Member& from : members) {
+            if (!from.expands) continue;
+            for (const Member& to : members)
+                if (to.word->word != from.word->word && m_groupSynonyms[from.word->word].insert(to.word->word).second)
+                    ++m_report.synonymPairs;
+        }
+    }
+}
+
 void JumanNetworkSource::completeRelations()
 {
     // Concept words absent from the dictionary still stand as senses.
@@ -260,6 +327,10 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
         out << "word\t" << name << '\t' << (isPredicateWord(name) ? "pn" : "n") << '\n';
         ++m_report.words;
     }
+    for (const auto& [name, predicate] : m_addedWords) {
+        out << "word\t" << name << '\t' << (predicate ? "PNpn" : "Nn") << '\n';
+        ++m_report.words;
+    }
 
     // The record that stands for a written name in lists: its first sense, or
     // the plain word.
@@ -299,19 +370,44 @@ void JumanNetworkSource::write(std::ostream& utf8Out)
         if (const auto senses = m_wordSenses.find(name); senses != m_wordSenses.end())
             for (const std::string& r : senses->second) entries.emplace_back(r, 0);
     };
+    // A group's word is listed as the senses of its name, or else as the
+    // senses it is a written form of.  They come last, so that a list over
+    // the format's limit keeps the dictionary's own relations.
+    auto groupSynonyms = [&](const std::string& name, std::vector<std::pair<std::string, int>>& entries) {
+        const auto listed = m_groupSynonyms.find(name);
+        if (listed == m_groupSynonyms.end()) return;
+        for (const std::string& other : listed->second) {
+            if (const auto same = sensesByName.find(other); same != sensesByName.end())
+                for (const std::string& r : same->second) entries.emplace_back(r, 0);
+            else if (const auto senses = m_wordSenses.find(other); senses != m_wordSenses.end())
+                for (const std::string& r : senses->second) entries.emplace_back(r, 0);
+            else if (m_addedWords.count(other))
+                entries.emplace_back(other, 0);
+        }
+    };
     for (const auto& [representative, sense] : m_senses) {
         std::vector<std::pair<std::string, int>> entries{{representative, 0}};
         writtenFor(nameOf(representative), entries);
         for (const std::string& r : sense.synonyms) entries.emplace_back(r, 0);
         for (const std::string& r : sense.potentials) entries.emplace_back(r, 0);
         for (const std::string& r : sense.antonyms) entries.emplace_back(r, 1);
+        groupSynonyms(nameOf(representative), entries);
+        // The groups name base verbs (取り消す); a visitor's 取り消せる
+        // asks whether that can be done, as キャンセルできますか does.
+        for (const std::string& base : sense.potentialOf) groupSynonyms(nameOf(base), entries);
         emitList("relation", representative, entries, m_report.relations);
     }
     for (const auto& [name, senses] : m_wordSenses) {
         if (sensesByName.count(name)) continue;
         std::vector<std::pair<std::string, int>> entries;
         writtenFor(name, entries);
+        groupSynonyms(name, entries);
         emitList("relation", name, entries, m_report.relations);
+    }
+    for (const auto& entry : m_addedWords) {
+        std::vector<std::pair<std::string, int>> entries{{entry.first, 0}};
+        groupSynonyms(entry.first, entries);
+        emitList("relation", entry.first, entries, m_report.relations);
     }
 
     // Related-word lists of senses: written forms, synonyms, antonyms.

@@ -15,6 +15,8 @@
 
 namespace quibo::tools {
 
+struct SynonymGroup;
+
 struct JumanSourceReport {
     std::size_t lines = 0;             // CSV lines read
     std::size_t senseLines = 0;        // lines with a representative form
@@ -27,6 +29,32 @@ struct JumanSourceReport {
     std::size_t relations = 0;
     std::size_t relatedWords = 0;
     std::size_t links = 0;
+    // Synonym groups (Sudachi's synonym dictionary)
+    std::size_t synonymGroups = 0;
+    std::size_t synonymWordsLeftOut = 0;   // never expanded, or of a field left out
+    std::size_t synonymWordsAdded = 0;     // headwords the dictionary lacks, added as words of their own
+    std::size_t synonymWordsUnknown = 0;   // headwords the dictionary lacks, left out
+    std::size_t synonymPairs = 0;          // ordered pairs of names, one listing the other
+};
+
+// What the synonym groups bring into the network (the measured choices are
+// written in tools/SemanticNetwork.md).
+struct SynonymChoices {
+    // Words the dictionary marks as only expanded to (expandControl 1):
+    enum class Listed {
+        OneSided,   // listed by the expanding words of the group, list none of their own
+        BothSides,  // as any other word
+        LeftOut,    // not taken in
+    } onlyExpandedTo = Listed::OneSided;
+    // Headwords that are no word of the morphological dictionary (an
+    // unlisted katakana run, a knowledge base's term can be one):
+    enum class Unknown {
+        LeftOut,
+        Paired,  // taken in where they pair with a word of the dictionary in their group
+        All,
+    } unknownWords = Unknown::Paired;
+    // Words tagged with one of these fields are not taken in.
+    std::set<std::string> fieldsLeftOut;
 };
 
 class JumanNetworkSource {
@@ -35,6 +63,9 @@ public:
     void addCsv(std::istream& csv);
     // Writes the network source: words, relations, related words, links.
     void write(std::ostream& out);
+    // Relates the words of each group as synonyms.  Call after every
+    // addCsv, before write.
+    void addSynonymGroups(const std::vector<SynonymGroup>& groups, const SynonymChoices& choices);
 
     const JumanSourceReport& report() const { return m_report; }
 
@@ -56,6 +87,8 @@ private:
 
     std::map<std::string, Sense> m_senses;  // by representative form "書き/よみ"
     std::map<std::string, std::vector<std::string>> m_wordSenses;  // base form -> senses
+    std::map<std::string, std::set<std::string>> m_groupSynonyms;  // name -> names it lists as synonyms
+    std::map<std::string, bool> m_addedWords;  // group words the dictionary lacks -> a predicate's
     JumanSourceReport m_report;
 };
 

@@ -1,18 +1,68 @@
-// juman-semnet OUT CSV...: writes the semantic network's readable source from
-// the JUMAN dictionary's CSV files.
+// juman-semnet [OPTIONS] OUT CSV...: writes the semantic network's readable
+// source from the JUMAN dictionary's CSV files.
+//   --synonyms FILE            also relate the words of Sudachi's synonym
+//                              groups (sudachi-synonyms-dictionary.json)
+//   --only-expanded-to HOW     words only expanded to: one-sided (default),
+//                              both-sides, left-out
+//   --unknown-words HOW        headwords the dictionary lacks: paired (default:
+//                              those that pair with a word of the dictionary
+//                              in their group), all, left-out
+//   --leave-out-field FIELD    leave out words tagged with FIELD (repeatable)
+#include "tools/EucText.h"
 #include "tools/JumanNetworkSource.h"
+#include "tools/SudachiSynonyms.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: juman-semnet [--synonyms FILE] [--only-expanded-to one-sided|both-sides|left-out] "
+                         "[--unknown-words paired|all|left-out] [--leave-out-field FIELD]... OUT CSV...\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: juman-semnet OUT CSV...\n");
-        return 2;
+    using quibo::tools::SynonymChoices;
+    std::string synonymsPath;
+    SynonymChoices choices;
+    int at = 1;
+    for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
+        const std::string option = argv[at];
+        if (at + 1 >= argc) return usage();
+        const std::string value = argv[++at];
+        if (option == "--synonyms") {
+            synonymsPath = value;
+        } else if (option == "--only-expanded-to") {
+            if (value == "one-sided") choices.onlyExpandedTo = SynonymChoices::Listed::OneSided;
+            else if (value == "both-sides") choices.onlyExpandedTo = SynonymChoices::Listed::BothSides;
+            else if (value == "left-out") choices.onlyExpandedTo = SynonymChoices::Listed::LeftOut;
+            else return usage();
+        } else if (option == "--unknown-words") {
+            if (value == "paired") choices.unknownWords = SynonymChoices::Unknown::Paired;
+            else if (value == "all") choices.unknownWords = SynonymChoices::Unknown::All;
+            else if (value == "left-out") choices.unknownWords = SynonymChoices::Unknown::LeftOut;
+            else return usage();
+        } else if (option == "--leave-out-field") {
+            std::string field;
+            if (!quibo::tools::toEucJp(value, field)) return usage();
+            choices.fieldsLeftOut.insert(field);
+        } else {
+            return usage();
+        }
     }
+    if (argc - at < 2) return usage();
+    const char* outPath = argv[at];
     quibo::tools::JumanNetworkSource source;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = at + 1; i < argc; ++i) {
         std::ifstream csv(argv[i], std::ios::binary);
         if (!csv) {
             std::fprintf(stderr, "juman-semnet: cannot read %s\n", argv[i]);
@@ -20,11 +70,27 @@ int main(int argc, char** argv)
         }
         source.addCsv(csv);
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    if (!synonymsPath.empty()) {
+        std::ifstream json(synonymsPath, std::ios::binary);
+        std::vector<quibo::tools::SynonymGroup> groups;
+        quibo::tools::SynonymReadReport read;
+        if (!json) {
+            std::fprintf(stderr, "juman-semnet: cannot read %s\n", synonymsPath.c_str());
+            return 1;
+        }
+        if (!quibo::tools::readSudachiSynonyms(json, groups, read)) {
+            std::fprintf(stderr, "juman-semnet: %s: %s\n", synonymsPath.c_str(), read.error.c_str());
+            return 1;
+        }
+        std::printf("juman-semnet: %zu synonym groups, %zu words (skipped %zu unusable)\n", read.groups, read.words,
+                    read.skippedWords);
+        source.addSynonymGroups(groups, choices);
+    }
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     source.write(out);
     out.close();
     if (!out) {
-        std::fprintf(stderr, "juman-semnet: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "juman-semnet: cannot write %s\n", outPath);
         return 1;
     }
     const auto& r = source.report();
@@ -33,5 +99,10 @@ int main(int argc, char** argv)
                 "names, %zu unknown references, %zu unknown fields, %zu entries beyond the limits\n",
                 r.lines, r.senseLines, r.senses, r.words, r.relations, r.relatedWords, r.links,
                 r.skippedNames, r.unknownReferences, r.unknownFields, r.droppedEntries);
+    if (r.synonymGroups)
+        std::printf("juman-semnet: synonym groups: %zu, %zu name pairs; %zu words the dictionary lacks added, %zu left out "
+                    "(not in the dictionary), %zu left out (never expanded or of a field left out)\n",
+                    r.synonymGroups, r.synonymPairs, r.synonymWordsAdded, r.synonymWordsUnknown,
+                    r.synonymWordsLeftOut);
     return 0;
 }
