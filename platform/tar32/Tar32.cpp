@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
 #include <memory>
@@ -88,40 +89,100 @@ private:
     bool m_entered = false;
 };
 
-// The files and folders an extraction created, by relative name, in the
-// order they came; removed (last first) when the object goes before keep().
+// What an extraction changed inside the output folder, by relative name, in
+// the order it came: the paths it created, and the files (or folders a file
+// takes the place of) it moved aside before writing in their place.  Unless
+// keep() is called, everything is undone, last first: what it wrote is
+// removed and what it moved aside comes back; after keep() what was moved
+// aside is deleted.
 class Rollback {
 public:
     Rollback() = default;
     ~Rollback()
     {
-        for (auto it = m_created.rbegin(); it != m_created.rend() && !m_kept; ++it) {
-            if (::rmdir(it->c_str()) != 0) {
-                ::unlink(it->c_str());
+        if (m_kept) {
+            for (const Step& step : m_steps) {
+                if (!step.aside.empty()) {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(step.aside, ignored);
+                }
+            }
+            return;
+        }
+        for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
+            if (it->aside.empty()) {
+                if (::rmdir(it->path.c_str()) != 0) {
+                    ::unlink(it->path.c_str());
+                }
+            } else {
+                ::rename(it->aside.c_str(), it->path.c_str());
             }
         }
     }
     Rollback(const Rollback&) = delete;
     Rollback& operator=(const Rollback&) = delete;
 
-    // Notes each step of `path` that does not exist yet.
-    void noteNewPaths(const std::string& path)
+    // Readies each step of `path` for the member: a step that does not
+    // exist is noted as created; an existing one that the member would
+    // replace (anything but a folder on the way, or at the end anything but
+    // a folder where a folder goes) is moved aside first.  A symbolic link
+    // on the way is left for the writer to refuse.  False when a step
+    // cannot be moved aside.
+    bool prepare(const std::string& path, bool isFolder)
     {
         struct stat st;
         for (std::size_t end = path.find('/'); ; end = path.find('/', end + 1)) {
             const std::string step = path.substr(0, end);
-            if (!step.empty() && ::lstat(step.c_str(), &st) != 0) {
-                m_created.push_back(step);
+            const bool last = end == std::string::npos;
+            if (!step.empty()) {
+                if (::lstat(step.c_str(), &st) != 0) {
+                    m_steps.push_back({step, {}});
+                } else if (last ? !(S_ISDIR(st.st_mode) && isFolder) : !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
+                    const std::string aside = asideName(step);
+                    if (aside.empty() || ::rename(step.c_str(), aside.c_str()) != 0) {
+                        return false;
+                    }
+                    m_steps.push_back({step, aside});
+                    m_steps.push_back({step, {}});
+                }
             }
-            if (end == std::string::npos) {
-                break;
+            if (last) {
+                return true;
             }
         }
     }
     void keep() { m_kept = true; }
 
 private:
-    std::vector<std::string> m_created;
+    struct Step {
+        std::string path;
+        std::string aside;  // empty: the path was created
+    };
+
+    // A free name beside `path` to keep what was there.
+    std::string asideName(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        struct stat st;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            std::string name = folder + ".tar32-replaced-" + decimalOf(static_cast<std::uint64_t>(::getpid())) + "-" +
+                               decimalOf(++m_counter);
+            if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+                return name;
+            }
+        }
+        return {};
+    }
+    static std::string decimalOf(std::uint64_t value)
+    {
+        char text[24];
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+        return text;
+    }
+
+    std::vector<Step> m_steps;
+    std::uint64_t m_counter = 0;
     bool m_kept = false;
 };
 
@@ -260,7 +321,7 @@ bool parseCommand(const char* commandLine, Command& command, Failure& failure)
     return true;
 }
 
-ReadArchive openForReading(const std::string& path)
+ReadArchive readerWithFilters()
 {
     ReadArchive a(archive_read_new(), archive_read_free);
     archive_read_support_format_tar(a.get());
@@ -268,6 +329,12 @@ ReadArchive openForReading(const std::string& path)
     archive_read_support_filter_gzip(a.get());
     archive_read_support_filter_bzip2(a.get());
     archive_read_support_filter_xz(a.get());
+    return a;
+}
+
+ReadArchive openForReading(const std::string& path)
+{
+    ReadArchive a = readerWithFilters();
     if (archive_read_open_filename(a.get(), path.c_str(), BLOCK) != ARCHIVE_OK) {
         return ReadArchive(nullptr, archive_read_free);
     }
@@ -334,6 +401,37 @@ std::string memberName(archive_entry* entry)
 // Reads every header and every member's data to the end, calling `visit` on
 // each header; any damage, or `visit` refusing, fails.
 template <typename Visit>
+bool walkOpenArchive(archive* reader, const std::string& path, Failure& failure, Visit visit)
+{
+    archive_entry* entry = nullptr;
+    int rc;
+    la_int64_t membersEnd = 0;
+    while ((rc = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || rc == ARCHIVE_WARN) {
+        if (!visit(entry, failure)) {
+            return false;
+        }
+        if (archive_read_data_skip(reader) != ARCHIVE_OK) {
+            failure = {TAR32_ERROR_ARCHIVE, lastError(reader)};
+            return false;
+        }
+        membersEnd = archive_filter_bytes(reader, 0);
+    }
+    if (rc != ARCHIVE_EOF) {
+        failure = {TAR32_ERROR_ARCHIVE, lastError(reader)};
+        return false;
+    }
+    // The reader also ends quietly where the bytes run out between two
+    // members, so an archive cut there would pass for a shorter one; only
+    // the end-of-archive blocks after the last member show it is whole.
+    if (archive_filter_bytes(reader, 0) <= membersEnd) {
+        failure = {TAR32_ERROR_ARCHIVE, "the archive " + path + " is truncated: it has no end-of-archive blocks"};
+        return false;
+    }
+    return true;
+}
+
+// Reads every header and every member's data of the archive at `path`.
+template <typename Visit>
 bool walkArchive(const std::string& path, Failure& failure, Visit visit)
 {
     ReadArchive a = openForReading(path);
@@ -341,31 +439,45 @@ bool walkArchive(const std::string& path, Failure& failure, Visit visit)
         failure = {TAR32_ERROR_ARCHIVE, "cannot read the archive " + path};
         return false;
     }
-    archive_entry* entry = nullptr;
-    int rc;
-    la_int64_t membersEnd = 0;
-    while ((rc = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK || rc == ARCHIVE_WARN) {
-        if (!visit(entry, failure)) {
-            return false;
+    return walkOpenArchive(a.get(), path, failure, visit);
+}
+
+// The bytes of an archive as its first reading takes them from the file,
+// each also written to a private copy: the second reading, which writes the
+// members, reads the copy, so that it meets exactly the archive that was
+// checked whatever happens to the file in between.
+struct CopyingSource {
+    int source;
+    int copy;
+    std::vector<char> buffer = std::vector<char>(BLOCK);
+};
+
+la_ssize_t readAndCopy(archive* a, void* data, const void** block)
+{
+    auto* source = static_cast<CopyingSource*>(data);
+    for (;;) {
+        const ssize_t n = ::read(source->source, source->buffer.data(), source->buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (archive_read_data_skip(a.get()) != ARCHIVE_OK) {
-            failure = {TAR32_ERROR_ARCHIVE, lastError(a.get())};
-            return false;
+        if (n < 0) {
+            archive_set_error(a, errno, "cannot read the archive");
+            return -1;
         }
-        membersEnd = archive_filter_bytes(a.get(), 0);
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(source->copy, source->buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w <= 0) {
+                archive_set_error(a, errno, "cannot keep a copy of the archive while it is checked");
+                return -1;
+            }
+            done += w;
+        }
+        *block = source->buffer.data();
+        return n;
     }
-    if (rc != ARCHIVE_EOF) {
-        failure = {TAR32_ERROR_ARCHIVE, lastError(a.get())};
-        return false;
-    }
-    // The reader also ends quietly where the bytes run out between two
-    // members, so an archive cut there would pass for a shorter one; only
-    // the end-of-archive blocks after the last member show it is whole.
-    if (archive_filter_bytes(a.get(), 0) <= membersEnd) {
-        failure = {TAR32_ERROR_ARCHIVE, "the archive " + path + " is truncated: it has no end-of-archive blocks"};
-        return false;
-    }
-    return true;
 }
 
 bool extractArchive(const Command& command, Failure& failure)
@@ -377,9 +489,21 @@ bool extractArchive(const Command& command, Failure& failure)
     }
     // Nothing is written unless the whole archive is sound, safe and
     // within the limits.
+    const FileDescriptor source(::open(command.archive.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> copy(std::tmpfile(), std::fclose);
+    if (source.get() < 0 || !copy) {
+        failure = {TAR32_ERROR_ARCHIVE, "cannot read the archive " + command.archive};
+        return false;
+    }
+    CopyingSource copying{source.get(), fileno(copy.get())};
+    ReadArchive checked = readerWithFilters();
+    if (archive_read_open(checked.get(), &copying, nullptr, readAndCopy, nullptr) != ARCHIVE_OK) {
+        failure = {TAR32_ERROR_ARCHIVE, "cannot read the archive " + command.archive};
+        return false;
+    }
     std::uint64_t bytes = 0;
     std::uint64_t entries = 0;
-    const bool safe = walkArchive(command.archive, failure, [&](archive_entry* entry, Failure& f) {
+    const bool safe = walkOpenArchive(checked.get(), command.archive, failure, [&](archive_entry* entry, Failure& f) {
         std::string clean;
         std::string why = unsafeMember(entry, clean);
         if (!why.empty()) {
@@ -403,8 +527,10 @@ bool extractArchive(const Command& command, Failure& failure)
         return false;
     }
 
-    ReadArchive in = openForReading(command.archive);
-    if (!in) {
+    checked.reset();
+    ReadArchive in = readerWithFilters();
+    if (::lseek(fileno(copy.get()), 0, SEEK_SET) != 0 ||
+        archive_read_open_fd(in.get(), fileno(copy.get()), BLOCK) != ARCHIVE_OK) {
         failure = {TAR32_ERROR_ARCHIVE, "cannot read the archive " + command.archive};
         return false;
     }
@@ -429,19 +555,28 @@ bool extractArchive(const Command& command, Failure& failure)
     archive_entry* entry = nullptr;
     int rc;
     std::uint64_t written = 0;
+    std::uint64_t extracted = 0;
     while ((rc = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK || rc == ARCHIVE_WARN) {
-        // The archive is read again, so it is judged again.
+        // The copy is the archive checked; it is judged again all the same.
         std::string clean;
         std::string why = unsafeMember(entry, clean);
         if (!why.empty()) {
             failure = {TAR32_ERROR_UNSAFE, std::move(why)};
             return false;
         }
+        if (++extracted > command.limitEntries) {
+            failure = {TAR32_ERROR_LIMIT, "the archive holds more than " + decimal(command.limitEntries) +
+                                              " entries (the limit of entries)"};
+            return false;
+        }
         if (clean.empty()) {
             continue;
         }
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
-        rollback.noteNewPaths(clean);
+        if (!rollback.prepare(clean, isFolder)) {
+            failure = {TAR32_ERROR_ARCHIVE, "cannot set " + clean + " aside to write the member in its place"};
+            return false;
+        }
         archive_entry_set_pathname(entry, clean.c_str());
         archive_entry_set_perm(entry, isFolder ? 0755 : 0644);
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {

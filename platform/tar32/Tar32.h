@@ -15,10 +15,13 @@
  *       archive whose members would write more than the limit of bytes
  *       (default 256 MiB) or whose entries are more than the limit of
  *       entries (default 10,000): a small compressed archive cannot fill the
- *       disk.  Members are written with modes 0644 (files) and 0755
- *       (folders), never through an existing symbolic link.  A run that
- *       fails part way (the data exceeding what the headers said, a full
- *       disk) removes what it had written.
+ *       disk.  The members written are those of the archive as it was
+ *       checked (a private copy made while checking), whatever the file
+ *       becomes meanwhile.  Members are written with modes 0644 (files) and
+ *       0755 (folders), never through an existing symbolic link.  A run
+ *       that fails part way (the data exceeding what the headers said, a
+ *       full disk) removes what it had written and puts back the files it
+ *       had written over.
  *   -cz [--display-dialog=0] ARCHIVE [NAME...] [@LISTFILE...]
  *       writes a gzip-compressed tar of the named regular files (relative
  *       paths, read from the current directory, never through a symbolic

@@ -5,7 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
+#include <signal.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace quibo::test {
 namespace {
@@ -133,6 +142,169 @@ TEST(Tar32Test, ExtractionsBeyondTheirLimitsWriteNothing)
     EXPECT_EQ(run("-x --limit-bytes=x " + quoted(many) + out).first, TAR32_ERROR_COMMAND);
     EXPECT_EQ(run("-x " + quoted(bomb) + out), std::make_pair(0, std::string()));
     EXPECT_EQ(std::filesystem::file_size(dir.path("out/zeros.bin")), 4u << 20);
+}
+
+// The names of a folder's entries, below it, sorted.
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An archive that is one thing when it is checked and another when it is
+// read again (here a FIFO that hands each opening a different archive) is
+// extracted as it was checked: the second reading never meets the other one.
+TEST(Tar32Test, AnArchiveIsExtractedAsItWasCheckedWhateverTheFileBecomes)
+{
+    TempFolder dir;
+    ASSERT_TRUE(writeTar(dir.path("checked.res"), {{"a.txt", "checked"}, {"b.txt", "b"}}));
+    std::vector<TarMember> many;
+    for (int i = 0; i < 20; ++i) {
+        many.emplace_back("many" + std::to_string(i), "x");
+    }
+    many.emplace_back("a.txt", "swapped");
+    ASSERT_TRUE(writeTar(dir.path("swapped.res"), many));
+    const std::string fifo = dir.path("archive.res");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> finished{false};
+    std::thread writer([&] {
+        // A reader that stops early must not end the test with SIGPIPE.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        for (const char* name : {"checked.res", "swapped.res"}) {
+            if (finished) {
+                break;
+            }
+            const std::string bytes = dir.read(name);
+            const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            for (std::size_t done = 0; fd >= 0 && done < bytes.size();) {
+                const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            // Each opening gets one archive: the next is offered only once
+            // this reader has gone (the pipe reports an error then).
+            for (pollfd end{fd, POLLOUT, 0}; fd >= 0 && (end.revents & POLLERR) == 0 && !finished;) {
+                end.revents = 0;
+                if (poll(&end, 1, 10) < 0) {
+                    break;
+                }
+            }
+            close(fd);
+        }
+    });
+    std::filesystem::create_directory(dir.path("out"));
+    const auto result = run("-x --limit-entries=5 " + quoted(fifo) + " -o " + quoted(dir.path("out")));
+    // A writer still waiting for a reader that will not come is let go.
+    finished = true;
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    close(release);
+    EXPECT_EQ(result, std::make_pair(0, std::string()));
+    EXPECT_EQ(entriesOf(dir.path("out")), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(dir.read("out/a.txt"), "checked");
+}
+
+// An extraction that fails part way leaves the folder as it found it: what
+// it wrote is gone and the files it wrote over are back as they were.  One
+// that succeeds leaves nothing of what it replaced.
+TEST(Tar32Test, AFailedExtractionPutsBackWhatItWroteOver)
+{
+    TempFolder dir;
+    const std::string out = dir.path("out");
+    dir.write("out/keep.txt", "old keep");
+    dir.write("out/sub/inner.txt", "old inner");
+    dir.write("out/folder-then-file/x", "old x");
+    dir.write("outside/.placeholder", "");
+    std::filesystem::create_directory_symlink(dir.path("outside"), out + "/link");
+    const std::vector<std::string> before = entriesOf(out);
+    // The link in the folder stops the extraction only when it is reached,
+    // after the other members were written.
+    ASSERT_TRUE(writeTar(dir.path("fails.res"), {{"keep.txt", "new keep"},
+                                                 {"sub/inner.txt", "new inner"},
+                                                 {"sub/added.txt", "added"},
+                                                 {"fresh/new.txt", "new"},
+                                                 {"link/escaped.txt", "x"}}));
+    const auto [rc, message] = run("-x " + quoted(dir.path("fails.res")) + " -o " + quoted(out));
+    EXPECT_NE(rc, 0);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(entriesOf(out), before);
+    EXPECT_EQ(dir.read("out/keep.txt"), "old keep");
+    EXPECT_EQ(dir.read("out/sub/inner.txt"), "old inner");
+    EXPECT_EQ(entriesOf(dir.path("outside")), (std::vector<std::string>{".placeholder"}));
+
+    ASSERT_TRUE(writeTar(dir.path("good.res"), {{"keep.txt", "new keep"}, {"sub/inner.txt", "new inner"}}));
+    EXPECT_EQ(run("-x " + quoted(dir.path("good.res")) + " -o " + quoted(out)), std::make_pair(0, std::string()));
+    EXPECT_EQ(entriesOf(out), before);
+    EXPECT_EQ(dir.read("out/keep.txt"), "new keep");
+    EXPECT_EQ(dir.read("out/sub/inner.txt"), "new inner");
+}
+
+// An old GNU sparse member whose stored data (its header's size field) runs
+// far past the real size the header also gives: the check counts the real
+// size, so only the written bytes show it, and the limit stops them.
+std::string sparseMemberArchive(std::uint64_t realSize, std::uint64_t storedSize)
+{
+    std::string header(512, '\0');
+    const auto field = [&](std::size_t at, std::size_t width, std::uint64_t value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
+        header.replace(at, width - 1, text);
+    };
+    header.replace(0, 10, "sparse.bin");
+    field(100, 8, 0644);
+    field(108, 8, 0);
+    field(116, 8, 0);
+    field(124, 12, storedSize);
+    field(136, 12, 1700000000);
+    header[156] = 'S';
+    header.replace(257, 8, std::string("ustar  \0", 8));
+    field(386, 12, 0);            // the one stored chunk starts at 0
+    field(398, 12, storedSize);   // and holds all the stored bytes
+    field(483, 12, realSize);
+    header.replace(148, 8, std::string(8, ' '));
+    unsigned sum = 0;
+    for (const char c : header) {
+        sum += static_cast<unsigned char>(c);
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    header.replace(148, 7, std::string(checksum, 6) + '\0');
+    std::string data(storedSize, 'd');
+    data.resize((storedSize + 511) / 512 * 512, '\0');
+    return header + data + std::string(1024, '\0');
+}
+
+TEST(Tar32Test, DataRunningPastItsHeaderIsStoppedAtTheLimit)
+{
+    TempFolder dir;
+    const std::string res = dir.write("sparse.res", sparseMemberArchive(16, 256 * 1024));
+    const std::string out = dir.path("out");
+    std::filesystem::create_directory(out);
+    // The check sees a member of 16 bytes ...
+    TAR32_HANDLE archive = TarOpenArchive(nullptr, res.c_str(), 0);
+    ASSERT_NE(archive, nullptr);
+    TarMemberInfo info{};
+    ASSERT_EQ(TarFindFirst(archive, "*", &info), 0);
+    EXPECT_EQ(info.size, 16u);
+    TarCloseArchive(archive);
+    // ... and the data that comes is stopped where it crosses the limit,
+    EXPECT_EQ(run("-x --limit-bytes=1000 " + quoted(res) + " -o " + quoted(out)),
+              std::make_pair(int(TAR32_ERROR_LIMIT),
+                             std::string("the member sparse.bin takes the archive over 1000 bytes (the limit of bytes)")));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    // or, below the limit, where it runs past the header's size; either
+    // way nothing of the member stays.
+    EXPECT_EQ(run("-x " + quoted(res) + " -o " + quoted(out)).first, TAR32_ERROR_ARCHIVE);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST(Tar32Test, CreatesFromAListFileThatTheSystemTarReads)
