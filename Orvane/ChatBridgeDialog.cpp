@@ -81,17 +81,26 @@ int ChatBridgeDialog::startSession(const std::string& knowledgeFile)
         m_ready = true;
         return 0;
     }
-    // The engine resolves what it opens from the control's working folder,
-    // where the processes of one install also agree on session ids; a
-    // folder that cannot be made leaves the process where it is.
+    // The engine resolves what it opens from the control's working folder;
+    // a folder that cannot be made (a read-only install) leaves the process
+    // where it is.
     const std::string workFolder = install + "QUIBO3.0/";
     mkdir(workFolder.c_str(), 0755);
-    const bool inWorkFolder = chdir(workFolder.c_str()) == 0;
+    [[maybe_unused]] const int moved = chdir(workFolder.c_str());
     stopSession();
     m_ready = false;
     const std::string resourcePath = install + "juman/win_.jumanrc20";
-    const std::string sessionId = SessionIds::reserve(inWorkFolder ? workFolder : std::string());
-    if (m_client.open(m_window, DIALOG_MODE, knowledgeFile, resourcePath, "", "", sessionId) < 0) {
+    std::string idFailure;
+    const std::optional<std::string> sessionId = SessionIds::reserve(SessionIds::folder(), idFailure);
+    if (!sessionId) {
+        m_errorText = platform::convertWithIconv("CP932", "UTF-8", idFailure);
+        m_replyText.clear();
+        m_ready = true;
+        return 0;
+    }
+    m_sessionId = *sessionId;
+    if (m_client.open(m_window, DIALOG_MODE, knowledgeFile, resourcePath, "", "", m_sessionId) < 0) {
+        SessionIds::release(m_sessionId);
         m_errorText = m_client.failure();
         m_replyText.clear();
         m_ready = true;
@@ -119,6 +128,7 @@ void ChatBridgeDialog::stopSession()
     if (m_running) {
         m_client.close(0);
         m_running = false;
+        SessionIds::release(m_sessionId);
     }
 }
 

@@ -94,6 +94,7 @@ private:
     std::optional<TextControl> m_input;
     EngineSessionClient m_client;
     std::string m_knowledgeFile;
+    std::string m_sessionId;
     bool m_ready = false;
     bool m_running = false;
     bool m_greeted = false;

@@ -6,7 +6,7 @@ namespace quibo {
 
 std::string installPath()
 {
-    return platform::readRegistryString(platform::PRODUCT_KEY, INSTALLPATH);
+    return platform::pathFromRegistry(platform::readRegistryString(platform::PRODUCT_KEY, INSTALLPATH));
 }
 
 }  // namespace quibo

@@ -9,8 +9,9 @@ namespace quibo {
 
 inline constexpr std::string_view INSTALLPATH = "INSTALLPATH";
 
-// The install directory exactly as stored (it ends with a path separator;
-// callers append the data file's relative path), or the empty text when the
+// The install directory as stored (it ends with a path separator; callers
+// append the data file's relative path), a relative one taken from the
+// registry file's folder; or the empty text when the
 // key or the value is missing or the value does not fit the 1024-byte read
 // buffer with its terminating NUL.  Nothing is reported.
 std::string installPath();

@@ -78,7 +78,7 @@ int LanguageAnalyzer::init(const std::string& rcPath, bool useInstallDirectory)
         // The meaning rules name words of the network, which they look up
         // through this instance: the network is in place by now.
         if (m_meanDictionary.load(data + "mean_dictionary.dat") != 0) {
-            noteFailure("the meaning rules " + data + "mean_dictionary.dat cannot be loaded");
+            noteFailure("the meaning rules " + data + "mean_dictionary.dat cannot be loaded (missing, empty or damaged)");
             return INIT_NO_DICTIONARY;
         }
         m_numberSynonyms = NumberSynonymTable();

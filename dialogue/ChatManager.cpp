@@ -2,8 +2,11 @@
 
 #include "knowledge/CDictionary.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace quibo {
@@ -81,7 +84,25 @@ CDictionary* ChatManager::knowledgeOf(const std::string& key) const
     return loaded == m_loaded.end() ? nullptr : loaded->second.knowledge.get();
 }
 
-bool ChatManager::isFull() const { return static_cast<std::int64_t>(m_loaded.size()) >= m_maximum; }
+bool ChatManager::isFull() const
+{
+    std::set<std::string_view> files;
+    for (const auto& [cacheKey, loaded] : m_loaded)
+        files.insert(loaded.path);
+    return static_cast<std::int64_t>(files.size()) >= m_maximum;
+}
+
+bool ChatManager::holdsVersionOf(const std::string& path) const
+{
+    return std::any_of(m_loaded.begin(), m_loaded.end(), [&](const auto& entry) { return entry.second.path == path; });
+}
+
+void ChatManager::dropUnusedVersions(const std::string& path, const std::string& current)
+{
+    std::erase_if(m_loaded, [&](const auto& entry) {
+        return entry.first != current && entry.second.path == path && entry.second.useCount <= 0;
+    });
+}
 
 std::string ChatManager::knowledgePath(const std::string& knowledgeName) const
 {
@@ -116,7 +137,9 @@ CDictionary* ChatManager::loadOrShare(const std::string& path)
     auto loaded = m_loaded.find(cacheKey);
     if (loaded != m_loaded.end())
         return loaded->second.knowledge.get();
-    if (isFull())
+    // A new version of a loaded file takes no further place: the old one
+    // goes with the last conversation that still uses it.
+    if (isFull() && !holdsVersionOf(path))
         return nullptr;
     auto knowledge = std::make_unique<CDictionary>();
     if (knowledge->internalizePData(in, path, mtime) == -1)
@@ -124,7 +147,8 @@ CDictionary* ChatManager::loadOrShare(const std::string& path)
     in.close();
     knowledge->classifyEntities();
     CDictionary* result = knowledge.get();
-    m_loaded.emplace(cacheKey, Loaded{std::move(knowledge), 0});
+    m_loaded.emplace(cacheKey, Loaded{std::move(knowledge), 0, path});
+    dropUnusedVersions(path, cacheKey);
     return result;
 }
 

@@ -1,7 +1,10 @@
 // The open conversations by key and the loaded knowledge bases by cache key
 // (file path and modification time).  Conversations over the same unchanged
 // knowledge file share one loaded CDictionary, freed with its last
-// conversation; at most `maximum` knowledge bases are loaded at once.
+// conversation.  At most `maximum` knowledge files are loaded at once; a
+// file saved anew counts once: new conversations get the new version, while
+// the versions that open conversations still use stay loaded until the last
+// of those conversations ends.
 #pragma once
 
 #include "conversation/ChatSession.h"
@@ -30,6 +33,8 @@ public:
     // Deletes the conversation; its knowledge base goes with its last one.
     void close(const std::string& key);
     CDictionary* knowledgeOf(const std::string& key) const;
+    // Whether as many knowledge files are loaded as the maximum allows (the
+    // versions of one file counted once).
     bool isFull() const;
 
     // The file of a knowledge name: ';' and a path to a ".pdata" file gives
@@ -38,19 +43,25 @@ public:
     std::string knowledgePath(const std::string& knowledgeName) const;
     // The loaded knowledge base of the file as it is now, shared when its
     // path and modification time are loaded already; null when the file
-    // cannot be read or loaded, or when the manager is full.
+    // cannot be read or loaded, or when the manager is full and no version
+    // of the file is loaded.
     CDictionary* loadOrShare(const std::string& path);
 
     // How many conversations use the knowledge base under the cache key; -1
     // when none is loaded under it.
     std::int32_t useCount(const std::string& cacheKey) const;
+    // Knowledge bases loaded, every version of a file counted.
     std::size_t loadedCount() const { return m_loaded.size(); }
 
 private:
     struct Loaded {
         std::unique_ptr<CDictionary> knowledge;
         std::int32_t useCount = 0;
+        std::string path;
     };
+    bool holdsVersionOf(const std::string& path) const;
+    // Frees the versions of `path` other than `current` that no conversation uses.
+    void dropUnusedVersions(const std::string& path, const std::string& current);
 
     std::map<std::string, std::unique_ptr<ChatSession>> m_conversations;
     std::map<std::string, Loaded> m_loaded;

@@ -158,8 +158,14 @@ int MeanDictionary::read(const std::string& path)
         writeConsoleLine("read_mean_dictionary --> 意味目録判定辞書ファイル(" + path + ")はオープン失敗");
         return -1;
     }
+    // An empty file, or one cut short or grown so that its length no longer
+    // fits, deciphers to nothing: a dictionary without its rules would judge
+    // every sentence wrongly, so it is refused.
     std::vector<char> plain;
-    file.appendTo(plain);  // a malformed file deciphers to nothing: no lines
+    if (file.appendTo(plain) != 0) {
+        writeConsoleLine("read_mean_dictionary --> 意味目録判定辞書ファイル(" + path + ")は空か壊れています");
+        return -1;
+    }
     const int result = readText(std::string_view(plain.data(), plain.size()));
     writeConsoleLine("--- 意味目録判定辞書作成終了 ---");
     return result;

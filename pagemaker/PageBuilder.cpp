@@ -118,7 +118,7 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t i)
 
 std::string readInstallPath()
 {
-    return platform::readProductString("INSTALLPATH");
+    return platform::pathFromRegistry(platform::readProductString("INSTALLPATH"));
 }
 
 std::string toUtf8(const std::string& text)

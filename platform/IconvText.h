@@ -4,6 +4,7 @@
 // "SHIFT_JIS" (which reads 0x5C as the yen sign).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ namespace quibo::platform {
 // no character of `from`, or a character that `to` lacks, is dropped and
 // the rest converted; an unknown code gives the empty text.
 std::string convertWithIconv(const char* to, const char* from, std::string_view text);
+
+// `text` converted from `from` into `to` only when every byte of it is part
+// of a character that `to` holds; nothing otherwise (or for an unknown code).
+std::optional<std::string> convertWhole(const char* to, const char* from, std::string_view text);
 
 }  // namespace quibo::platform

@@ -93,18 +93,44 @@ std::string canonicalKey(std::string_view path)
     return upperAscii(result);
 }
 
+// The working folder when the program or library was loaded, before anyone
+// could change it.
+const std::string& startFolder()
+{
+    static const std::string folder = [] {
+        std::error_code failed;
+        const std::filesystem::path current = std::filesystem::current_path(failed);
+        return failed ? std::string() : current.string();
+    }();
+    return folder;
+}
+[[maybe_unused]] const std::string& g_startFolder = startFolder();
+
 }  // namespace
 
 std::string registryFilePath()
 {
     if (const char* path = std::getenv("QUIBO_REGISTRY"); path && *path) {
-        return path;
+        if (path[0] == '/' || startFolder().empty()) {
+            return path;
+        }
+        return startFolder() + "/" + path;
     }
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
         return std::string(config) + "/quibo/registry";
     }
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + "/.config/quibo/registry";
+}
+
+std::string pathFromRegistry(const std::string& stored)
+{
+    if (stored.empty() || stored[0] == '/') {
+        return stored;
+    }
+    const std::string file = registryFilePath();
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? stored : file.substr(0, slash + 1) + stored;
 }
 
 RegistryKey::RegistryKey(std::map<std::string, std::string> values) : m_values(std::move(values))

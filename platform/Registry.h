@@ -16,7 +16,9 @@
 // the later line holds.
 //
 // The file is found through the environment variable QUIBO_REGISTRY, else at
-// $XDG_CONFIG_HOME/quibo/registry, else at $HOME/.config/quibo/registry.
+// $XDG_CONFIG_HOME/quibo/registry, else at $HOME/.config/quibo/registry.  A
+// relative QUIBO_REGISTRY is taken from the folder the process started in
+// (the control changes the working folder before it reads the file again).
 //
 // A key's default (unnamed) value is written "@".  An empty section stands
 // for a key without values.
@@ -39,6 +41,11 @@ inline constexpr std::string_view PRODUCT_KEY = "SOFTWARE\\NEVLA\\QUIBOシステ
 inline constexpr std::size_t REGISTRY_BUFFER_SIZE = 1024;
 
 std::string registryFilePath();
+
+// A path stored in the registry file (INSTALLPATH): a relative one is taken
+// from the folder that holds the file, where it was written; an absolute or
+// empty one is given back as it is.
+std::string pathFromRegistry(const std::string& stored);
 
 class RegistryKey {
 public:

@@ -123,9 +123,15 @@ std::string ControlPool::invoke(OrvaneCtrl* control, ControlMethod method, const
     switch (method) {
     case ControlMethod::Iinitialize:
         return m_api.Iinitialize(control, text.c_str()) ? "1" : "0";
-    case ControlMethod::IsetUserQuestion:
-        m_api.IsetUserQuestion(control, text.c_str());
+    case ControlMethod::IsetUserQuestion: {
+        // A question that is not wholly text of Shift_JIS characters is asked
+        // as a blank one, answered at once with an empty reply: cut down to
+        // what converts it would be another question, and emptied it would
+        // be ignored and leave the previous reply to be read again.
+        const std::optional<std::string> whole = platform::convertWhole("CP932", "UTF-8", argument);
+        m_api.IsetUserQuestion(control, whole ? whole->c_str() : " ");
         return {};
+    }
     case ControlMethod::IgetReplyInfo:
         return platform::bstrToUtf8(m_api.IgetReplyInfo(control));
     case ControlMethod::IfreeReplyBstr:

@@ -50,7 +50,16 @@ public:
 
     bool created() const { return m_control != nullptr; }
     bool initialize(const std::string& url) { return m_api.Iinitialize(m_control, toShiftJis(url).c_str()) != 0; }
-    void ask(const std::string& question) { m_api.IsetUserQuestion(m_control, toShiftJis(question).c_str()); }
+    // False when the question is no text the control can take (not UTF-8,
+    // or a character that Shift_JIS lacks): it is then asked as a blank
+    // question, which the control answers with an empty reply, rather than
+    // not at all, which would read the previous question's reply back.
+    bool ask(const std::string& question)
+    {
+        const std::optional<std::string> text = platform::convertWhole("CP932", "UTF-8", question);
+        m_api.IsetUserQuestion(m_control, text ? text->c_str() : " ");
+        return text.has_value();
+    }
     std::string reply()
     {
         const std::string text = line(m_api.IgetReplyInfo(m_control));
@@ -123,7 +132,8 @@ std::optional<HostOptions> parseHostArguments(const std::vector<std::string>& ar
 
 std::string defaultKnowledgeFile()
 {
-    const std::string install = platform::readRegistryString(platform::PRODUCT_KEY, "INSTALLPATH");
+    const std::string install =
+        platform::pathFromRegistry(platform::readRegistryString(platform::PRODUCT_KEY, "INSTALLPATH"));
     return install.empty() ? std::string() : install + "QUIBO3.1/knowledge/sample/index.pdata";
 }
 
@@ -141,10 +151,18 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
         return 1;
     }
     const std::string knowledge = options.knowledge.empty() ? defaultKnowledgeFile() : options.knowledge;
+    const std::string noInstallPath = "the registry file " + platform::registryFilePath() +
+                                      " gives no INSTALLPATH (the install folder)";
+    if (knowledge.empty()) {
+        err << "orvane-host: no knowledge file to start with: " << noInstallPath
+            << ", whose sample base is the default; name one with --knowledge\n";
+        return 1;
+    }
     if (!control.initialize(knowledge)) {
         const std::string reason = control.error();
         err << "orvane-host: cannot initialise the control with \"" << knowledge << "\""
-            << (reason.empty() ? "" : ": " + reason) << "\n";
+            << (reason.empty() ? "" : ": " + reason) << (reason == "install path error" ? ": " + noInstallPath : "")
+            << "\n";
         return 1;
     }
     const bool prompt = !options.plain && &questions == &std::cin && isatty(STDIN_FILENO);
@@ -157,7 +175,10 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
         if (question.find_first_not_of(" \t") == std::string::npos) {
             continue;
         }
-        control.ask(question);
+        if (!control.ask(question)) {
+            err << "orvane-host: a question that is not UTF-8 text in characters of Shift_JIS is answered as a "
+                   "blank one\n";
+        }
         const std::string reply = control.reply();
         if (options.plain) {
             out << reply << std::endl;

@@ -164,6 +164,13 @@ TEST_F(ChatBridgeDialogTest, SizingLaysOutTranscriptAndInput)
     }
 }
 
+// An id reserved in `folder`, or the reason none was.
+std::string take(const std::string& folder)
+{
+    std::string failure;
+    return SessionIds::reserve(folder, failure).value_or("no id: " + failure);
+}
+
 // Conversations started in one millisecond, in one process or in several
 // that share a log folder, never share a key: the ids go on to the next
 // free millisecond, in the same format.
@@ -176,7 +183,7 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     platform::ScopedClock scoped(clock);
     test::TempFolder logs{"quibo-logs"};
     const std::string folder = logs.path() + "/";
-    std::vector<std::string> ids = {SessionIds::reserve(folder), SessionIds::reserve(folder)};
+    std::vector<std::string> ids = {take(folder), take(folder)};
     EXPECT_EQ(ids, (std::vector<std::string>{"17174640007", "17174640008"}));
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -186,7 +193,7 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
         if (pid == 0) {
             std::string mine;
             for (int i = 0; i < 20; ++i) {
-                mine += SessionIds::reserve(folder) + "\n";
+                mine += take(folder) + "\n";
             }
             _exit(write(pipeEnds[1], mine.data(), mine.size()) == static_cast<ssize_t>(mine.size()) ? 0 : 1);
         }
@@ -207,10 +214,59 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
         ids.push_back(received.substr(start, end - start));
     }
-    ids.push_back(SessionIds::reserve(folder));
+    ids.push_back(take(folder));
     ASSERT_EQ(ids.size(), 63u);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
     EXPECT_EQ(ids.back(), "17174640069");
+}
+
+// Local time runs through an hour twice when the clocks go back, and
+// through the same day and time a month later; the ids do not.  After the
+// clocks go back, they go on from the last one handed out until the clock
+// passes it again; and an id a conversation still holds is passed over.
+TEST(ChatBridgeSessionIdTest, IdsDoNotRecurWhenTheClocksGoBackOrAMonthLater)
+{
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    {
+        // Central Europe leaves summer time at 03:00 on 26 October 2031 (01:00
+        // UTC); the rule is spelt out, so that no time-zone data is needed.
+        test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        test::TempFolder logs{"quibo-logs"};
+        const std::string folder = logs.path() + "/";
+        const auto at = [&](std::int64_t wallMillis) {
+            clock.setWallMillis(wallMillis);
+            const std::string id = take(folder);
+            SessionIds::release(id);  // the conversation ends at once
+            return id;
+        };
+        const std::pair<std::int64_t, const char*> handOuts[] = {
+            {1'950'741'000'000, "26023000000"},  // 02:30 summer time
+            {1'950'742'799'998, "26025959998"},  // 02:59:59.998 summer time
+            {1'950'742'800'000, "26025959999"},  // 02:00 winter time: after the last id
+            {1'950'742'800'001, "26030000000"},
+            {1'950'744'600'000, "26030000001"},  // 02:30 winter time
+        };
+        for (const auto& [wallMillis, id] : handOuts) {
+            EXPECT_EQ(at(wallMillis), id) << wallMillis;
+        }
+    }
+    test::ScopedTimeZone zone("UTC");
+    test::TempFolder logs{"quibo-logs"};
+    const std::string folder = logs.path() + "/";
+    clock.setWallMillis(1'949'400'000'000);  // 10 October 2031, 12:00
+    const std::string held = take(folder);
+    EXPECT_EQ(held, "10120000000");
+    clock.setWallMillis(1'952'078'400'000);  // 10 November, 12:00
+    const std::string monthLater = take(folder);
+    EXPECT_EQ(monthLater, "10120000001");
+    SessionIds::release(held);
+    SessionIds::release(monthLater);
+    // An id whose conversation has ended comes round again.
+    clock.setWallMillis(1'954'670'400'000);  // 10 December, 12:00
+    const std::string again = take(folder);
+    EXPECT_EQ(again, "10120000000");
+    SessionIds::release(again);
 }
 
 TEST(ChatBridgeSessionIdTest, DayHourMinuteSecondMillisecond)

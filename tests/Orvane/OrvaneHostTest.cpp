@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -23,6 +25,8 @@ namespace quibo::orvane {
 namespace {
 
 using test::utf8;
+
+const std::string HOST_PROGRAM = QUIBO_BINARY_DIR "/Orvane/host/orvane-host";
 
 const std::string SAMPLE_GREETINGS[] = {
     utf8(u8"いらっしゃいませ、こむぎ堂の案内係です。パンのことなら何でも聞いてください。"),
@@ -47,9 +51,14 @@ protected:
     // exit status; standard output and error in `out` and `err`.
     int runProgram(const std::string& arguments, std::string& out, std::string& err)
     {
+        return runShell("QUIBO_REGISTRY='" + m_registry.file() + "' " + HOST_PROGRAM + " " + arguments, out, err);
+    }
+    // Runs a shell command line: its exit status; standard output and error
+    // in `out` and `err`.
+    int runShell(const std::string& line, std::string& out, std::string& err)
+    {
         const std::string errFile = m_registry.file() + ".err";
-        const std::string command = "QUIBO_REGISTRY='" + m_registry.file() + "' " QUIBO_BINARY_DIR
-                                    "/Orvane/host/orvane-host " + arguments + " 2>'" + errFile + "'";
+        const std::string command = "( " + line + " ) 2>'" + errFile + "'";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
@@ -173,6 +182,93 @@ TEST_F(OrvaneHostTest, AKnowledgeFileThatCannotConverseFailsTheHost)
     }
 }
 
+// The lines of a program's output.
+std::vector<std::string> linesOf(const std::string& out)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
+}
+
+// A question that is no text the control can take (not UTF-8, or with a
+// character that Shift_JIS lacks) gets an empty reply of its own and a note
+// on standard error; never the previous question's reply.
+TEST_F(OrvaneHostTest, AQuestionThatCannotBeConvertedIsAnsweredAsABlankOne)
+{
+    const std::string questions = m_registry.file() + ".questions";
+    const std::string hours = utf8(u8"平日の営業時間は午前７時から午後７時までです。土曜日と日曜日の営業時間もお知らせしましょうか？");
+    std::ofstream(questions) << utf8(u8"営業時間を教えてください\n") << "\xFF\xFE\n" << utf8(u8"営業時間😀\n");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(runProgram("--plain '" + questions + "'", out, err), 0) << err;
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[1], hours);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "");
+    const std::string note =
+        "orvane-host: a question that is not UTF-8 text in characters of Shift_JIS is answered as a blank one\n";
+    EXPECT_EQ(err, note + note);
+}
+
+// A relative QUIBO_REGISTRY is the registry file in the folder the host was
+// started in, and a relative INSTALLPATH lies beside the registry file: the
+// control's change of folder does not lose either.
+TEST_F(OrvaneHostTest, ARelativeRegistryAndInstallPathAreTakenFromWhereTheyWereGiven)
+{
+    test::TempFolder base{"quibo-relative"};
+    const std::filesystem::path registryFolder = base.path("etc");
+    const std::string install =
+        std::filesystem::relative(test::BuildInstallTree::root(), registryFolder).string() + "/";
+    base.write("etc/registry", test::readFile(m_registry.file()) + test::productSection() + "INSTALLPATH=" + install +
+                                   "\n");
+    base.write("questions", utf8(u8"営業時間を教えてください\n"));
+    std::string out;
+    std::string err;
+    ASSERT_EQ(runShell("cd '" + base.path() + "' && QUIBO_REGISTRY=etc/registry " + HOST_PROGRAM +
+                           " --plain questions",
+                       out, err),
+              0)
+        << err;
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_TRUE(isSampleGreeting(lines[0])) << out;
+    EXPECT_EQ(lines[1], utf8(u8"平日の営業時間は午前７時から午後７時までです。土曜日と日曜日の営業時間もお知らせしましょうか？"));
+}
+
+// Session ids are kept with the user's state, never in the install tree,
+// which a packaged install keeps read-only; a state folder that cannot be
+// written fails the start, saying where.
+TEST_F(OrvaneHostTest, SessionIdsAreKeptInTheStateFolderAndAnUnwritableOneFailsTheStart)
+{
+    test::TemporaryInstallTree tree;
+    tree.linkAllFromBuild();
+    tree.linkFromBuild("QUIBO3.1/knowledge/sample/index.pdata");
+    std::ofstream(m_registry.file(), std::ios::app) << test::productSection() << "INSTALLPATH=" << tree.root() << "\n";
+    test::TempFolder state{"quibo-state"};
+    std::string out;
+    std::string err;
+    ASSERT_EQ(runShell("XDG_STATE_HOME='" + state.path() + "' QUIBO_REGISTRY='" + m_registry.file() + "' " +
+                           HOST_PROGRAM + " --plain </dev/null",
+                       out, err),
+              0)
+        << err;
+    EXPECT_TRUE(isSampleGreeting(linesOf(out).at(0))) << out;
+    EXPECT_TRUE(std::filesystem::exists(state.path("orvane/.session-ids")));
+    EXPECT_FALSE(std::filesystem::exists(tree.path("QUIBO3.0/.session-ids")));
+
+    out.clear();
+    EXPECT_EQ(runShell("XDG_STATE_HOME=/dev/null/state QUIBO_REGISTRY='" + m_registry.file() + "' " + HOST_PROGRAM +
+                           " --plain </dev/null",
+                       out, err),
+              1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "orvane-host: cannot initialise the control with \"" + tree.root() +
+                       "QUIBO3.1/knowledge/sample/index.pdata\": session ids cannot be kept in "
+                       "/dev/null/state/orvane/.session-ids: Not a directory\n");
+}
+
 TEST_F(OrvaneHostTest, AFailedInitialisationPrintsTheControlsErrorText)
 {
     test::HttpTestServer server;
@@ -193,7 +289,7 @@ TEST_F(OrvaneHostTest, AFailedInitialisationPrintsTheControlsErrorText)
     // An install folder without the language data fails as clearly.
     test::TempFolder emptyInstall{"quibo-empty-install"};
     const std::pair<std::string, std::string> installs[] = {
-        {"", "install path error"},
+        {"", "install path error: the registry file " + m_registry.file() + " gives no INSTALLPATH (the install folder)"},
         {emptyInstall.path() + "/", "the language data cannot be loaded (-3): the morphological dictionary " +
                                         emptyInstall.path() + "/dosk/dosk.dic cannot be loaded"},
     };
@@ -205,6 +301,29 @@ TEST_F(OrvaneHostTest, AFailedInitialisationPrintsTheControlsErrorText)
         EXPECT_EQ(err, "orvane-host: cannot initialise the control with \"" + test::sampleKnowledgePath() + "\": " +
                            reason + "\n");
     }
+
+    // Without a knowledge file the default is the install tree's sample
+    // base: without INSTALLPATH there is none, and the line says so.
+    std::ofstream(m_registry.file(), std::ios::app) << test::productSection() << "INSTALLPATH=\n";
+    EXPECT_EQ(runProgram("--plain </dev/null", out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "orvane-host: no knowledge file to start with: the registry file " + m_registry.file() +
+                       " gives no INSTALLPATH (the install folder), whose sample base is the default; name one with "
+                       "--knowledge\n");
+
+    // Meaning rules cut short are refused at the start like the other
+    // language data, naming the file.
+    test::TemporaryInstallTree damaged;
+    damaged.linkAllFromBuild();
+    damaged.remove(test::MEANING_RULES);
+    damaged.write(test::MEANING_RULES, std::string(4, '\0'));
+    std::ofstream(m_registry.file(), std::ios::app) << test::productSection() << "INSTALLPATH=" << damaged.root() << "\n";
+    out.clear();
+    EXPECT_EQ(runProgram("--plain --knowledge " + test::sampleKnowledgePath() + " </dev/null", out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "orvane-host: cannot initialise the control with \"" + test::sampleKnowledgePath() +
+                       "\": the language data cannot be loaded (-3): the meaning rules " + damaged.root() +
+                       "QUIBO3.1/data/mean_dictionary.dat cannot be loaded (missing, empty or damaged)\n");
 }
 
 }  // namespace

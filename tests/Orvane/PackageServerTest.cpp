@@ -210,5 +210,25 @@ TEST_F(PackageServerTest, PagesStartedInOneMillisecondKeepTheirOwnConversations)
     EXPECT_EQ(ask(second, u8"はい"), weekend);
 }
 
+// A question that is no text of Shift_JIS characters (bytes that are not
+// UTF-8, or a character the engine's code lacks) is answered as a blank one,
+// at once and empty: never with the previous question's reply, nor as the
+// question that is left when the bad bytes are dropped.
+TEST_F(PackageServerTest, AQuestionThatCannotBeConvertedGetsAnEmptyReplyOfItsOwn)
+{
+    const auto server = serve();
+    const std::string handle = call(*server, "", "create").body;
+    ASSERT_EQ(call(*server, handle, "Iinitialize", "http://" + HOST + "/sample.pdata").body, "1");
+    call(*server, handle, "IsetUserQuestion", utf8(u8"営業時間を教えて"));
+    ASSERT_EQ(call(*server, handle, "IgetReplyInfo").body, test::sampleReplies(u8"営業時間表").at(0));
+    // Cut down to what converts, the last two would be asked and answered.
+    for (const std::string& question : {std::string("\xFF\xFE"), utf8(u8"営業時間を教えて") + "\xFF",
+                                        utf8(u8"営業時間を教えて😀")}) {
+        EXPECT_EQ(call(*server, handle, "IsetUserQuestion", question).status, 200);
+        EXPECT_EQ(call(*server, handle, "IgetReplyInfo").body, "");
+        EXPECT_EQ(m_clock.elapsedMillis(), 0);  // answered without waiting
+    }
+}
+
 }  // namespace
 }  // namespace quibo::orvane

@@ -9,6 +9,7 @@
 #include "tests/analysis/NetworkFiles.h"
 #include "tests/support/AllocationLimit.h"
 #include "tests/support/InstallTree.h"
+#include "tests/support/KnowledgeSamples.h"
 #include "tools/DoskWriter.h"
 #include "tools/FealTool.h"
 
@@ -110,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(Trees, LanguageAnalyzerMissingResourceTest,
                          [](const ::testing::TestParamInfo<MissingResource>& info) {
                              return std::string(info.param.name);
                          });
+
+// Meaning rules that are empty or cut short would leave the analyser
+// judging every sentence without them: the set-up fails and names the file.
+TEST_F(LanguageAnalyzerInitTest, EmptyOrCutMeaningRulesAreRefused)
+{
+    const std::string rules = test::readFile(std::string(QUIBO_INSTALL_TREE) + "/" + MEANING_RULES);
+    ASSERT_GT(rules.size(), 64u);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"empty", ""},
+        {"length only", rules.substr(0, 4)},
+        {"cut in half", rules.substr(0, rules.size() / 2)},
+        {"last block cut", rules.substr(0, rules.size() - 8)},
+        {"no plaintext", std::string(4, '\0')},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        TemporaryInstallTree tree;
+        tree.linkAllFromBuild();
+        tree.remove(MEANING_RULES);
+        tree.write(MEANING_RULES, bytes);
+        takeFailure();
+        EXPECT_EQ(initFromInstall(tree.root()), -3) << name;
+        EXPECT_FALSE(LanguageAnalyzer::isInitialized()) << name;
+        EXPECT_NE(takeFailure().find("the meaning rules " + tree.path(MEANING_RULES) + " cannot be loaded"),
+                  std::string::npos)
+            << name;
+    }
+}
 
 TEST_F(LanguageAnalyzerInitTest, MissingNumberSynonymsLeaveTheTableEmpty)
 {

@@ -79,6 +79,41 @@ TEST_F(ChatManagerTest, ARewrittenFileLoadsAgainBesideTheOldOne)
     EXPECT_EQ(manager.knowledgeOf("old")->path(), path);
 }
 
+// An operator saves a base again and again while visitors stay: every save
+// is a new version that new conversations get, and all of them together
+// take one file's place, so other files still load beside them.  A version
+// goes with the last conversation that uses it.
+TEST_F(ChatManagerTest, VersionsOfASavedFileTakeOnePlaceAndGoWithTheirLastConversation)
+{
+    const std::string path = file("a.pdata");
+    const auto saved = std::filesystem::last_write_time(path);
+    for (int save = 0; save < 12; ++save) {
+        std::filesystem::last_write_time(path, saved + std::chrono::seconds(5 * save));
+        ASSERT_NE(manager.open("v" + std::to_string(save), ";" + path), nullptr) << save;
+    }
+    EXPECT_EQ(manager.loadedCount(), 12u);
+    EXPECT_FALSE(manager.isFull());
+    for (int i = 0; i < 9; ++i)
+        ASSERT_NE(manager.open("k" + std::to_string(i), ";" + file(std::to_string(i) + ".pdata")), nullptr) << i;
+    EXPECT_TRUE(manager.isFull());
+    EXPECT_EQ(manager.open("k9", ";" + file("9.pdata")), nullptr);
+    // A conversation on the current version shares it; the old versions
+    // leave one by one with their conversations.
+    ASSERT_NE(manager.open("v-late", ";" + path), nullptr);
+    EXPECT_EQ(manager.knowledgeOf("v-late"), manager.knowledgeOf("v11"));
+    const std::string oldest = cacheKeyOf("v0");
+    for (int save = 0; save < 11; ++save)
+        manager.close("v" + std::to_string(save));
+    EXPECT_EQ(manager.useCount(oldest), -1);
+    EXPECT_EQ(manager.loadedCount(), 10u);
+    EXPECT_EQ(manager.useCount(cacheKeyOf("v11")), 2);
+    // The file's place is freed only when no version of it is left.
+    manager.close("v11");
+    manager.close("v-late");
+    EXPECT_EQ(manager.loadedCount(), 9u);
+    EXPECT_NE(manager.open("k9", ";" + folder.path("9.pdata")), nullptr);
+}
+
 TEST_F(ChatManagerTest, TheEleventhFileIsRefusedWhileTenAreLoaded)
 {
     for (int i = 0; i < 10; ++i)
