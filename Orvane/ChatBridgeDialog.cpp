@@ -178,6 +178,12 @@ void ChatBridgeDialog::onQuestion(const char* question)
     m_ready = false;
     m_replyText.clear();
     std::string copy = question ? question : "";
+    // Bytes that are no Shift_JIS text would reach the engine as whatever
+    // its conversion leaves of them, another question: such a question is
+    // answered as a blank one.
+    if (!platform::convertWhole("UTF-8", "CP932", copy)) {
+        copy.clear();
+    }
     normalizeQuestion(copy, QUESTION_LIMIT, false);
     if (copy.empty() || !m_running || !m_client.ask(copy)) {
         setReply("");

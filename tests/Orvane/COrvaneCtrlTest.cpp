@@ -81,6 +81,23 @@ TEST_F(COrvaneCtrlTest, APageConversesAndFreesWhatItIsHandedOut)
     EXPECT_EQ(m_clock.elapsedMillis(), 0);
 }
 
+// Bytes a page hands over that are no Shift_JIS text get an empty reply of
+// their own, at once: not the previous reply, nor the reply to what is left
+// when the bad bytes are dropped.
+TEST_F(COrvaneCtrlTest, AQuestionOfBytesThatAreNoShiftJisIsAnsweredAsABlankOne)
+{
+    ASSERT_EQ(m_control.Iinitialize(m_sample.c_str()), 1);
+    m_control.IfreeReplyBstr();
+    m_control.IsetUserQuestion(test::sjis(u8"営業時間を教えてください").c_str());
+    ASSERT_EQ(text(m_control.IgetReplyInfo()), u"平日の営業時間は午前７時から午後７時までです。土曜日と日曜日の営業時間もお知らせしましょうか？");
+    const std::string hours = test::sjis(u8"営業時間を教えてください");
+    for (const std::string& question : {std::string("\xFF\xFE"), hours + "\x82", hours + "\x82\x20", "\x85\x40" + hours}) {
+        m_control.IsetUserQuestion(question.c_str());
+        EXPECT_EQ(text(m_control.IgetReplyInfo()), u"") << question;
+    }
+    EXPECT_EQ(m_clock.elapsedMillis(), 0);
+}
+
 TEST_F(COrvaneCtrlTest, KnowledgeIsFetchedFromTheUrlAndKeptUnderAPlainPath)
 {
     test::HttpTestServer server;

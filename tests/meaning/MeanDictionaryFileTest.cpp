@@ -306,7 +306,9 @@ TEST(MeanDictionaryFileTest, MissingFileIsReportedAndLeavesAnEmptyDictionary)
     EXPECT_TRUE(dictionary.dcaDefinitions().empty());
 }
 
-TEST(MeanDictionaryFileTest, MalformedFileDecipheringToNothingLoadsEmpty)
+// A dictionary without its rules would judge every sentence wrongly: a file
+// that deciphers to nothing is refused.
+TEST(MeanDictionaryFileTest, MalformedFileDecipheringToNothingIsRefused)
 {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("mean_dictionary_short_" + std::to_string(::getpid()) + ".dat");
@@ -317,7 +319,7 @@ TEST(MeanDictionaryFileTest, MalformedFileDecipheringToNothingLoadsEmpty)
     MeanDictionary dictionary;
     const auto load = loadCapturing(dictionary, path.string());
     std::filesystem::remove(path);
-    EXPECT_EQ(load.result, 0);
+    EXPECT_EQ(load.result, -1);
     EXPECT_TRUE(dictionary.rules().empty());
 }
 
