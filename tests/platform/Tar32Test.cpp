@@ -231,6 +231,7 @@ TEST(Tar32Test, AFailedExtractionPutsBackWhatItWroteOver)
     ASSERT_TRUE(writeTar(dir.path("fails.res"), {{"keep.txt", "new keep"},
                                                  {"sub/inner.txt", "new inner"},
                                                  {"sub/added.txt", "added"},
+                                                 {"folder-then-file", "a file where a folder was"},
                                                  {"fresh/new.txt", "new"},
                                                  {"link/escaped.txt", "x"}}));
     const auto [rc, message] = run("-x " + quoted(dir.path("fails.res")) + " -o " + quoted(out));
@@ -239,6 +240,7 @@ TEST(Tar32Test, AFailedExtractionPutsBackWhatItWroteOver)
     EXPECT_EQ(entriesOf(out), before);
     EXPECT_EQ(dir.read("out/keep.txt"), "old keep");
     EXPECT_EQ(dir.read("out/sub/inner.txt"), "old inner");
+    EXPECT_EQ(dir.read("out/folder-then-file/x"), "old x");
     EXPECT_EQ(entriesOf(dir.path("outside")), (std::vector<std::string>{".placeholder"}));
 
     ASSERT_TRUE(writeTar(dir.path("good.res"), {{"keep.txt", "new keep"}, {"sub/inner.txt", "new inner"}}));
