@@ -71,7 +71,7 @@ public:
     bool load(const std::string& filePath, int codeType);
 
     // Analyses one EUC-JP sentence.  The text is replaced by its cleaned,
-    // full-width form; 0 after an analysis (the words may be none), -1 when
+    // full-width and folded form (foldKeyboardForms); 0 after an analysis (the words may be none), -1 when
     // the cleaned text is empty or no dictionary is loaded.
     int analyze(std::string& text, std::vector<RawWord>& words) const;
 
@@ -98,6 +98,15 @@ public:
     // semi-voiced mark joins the kana written just before it); stops before
     // a character once more than 1022 bytes are written.
     std::string toFullWidth(const std::string& text) const;
+    // What a keyboard varies without changing what is said, folded in a
+    // cleaned text, so that a question and a title that differ only so are
+    // read alike: blanks go, but one between two digits; a hyphen (－, ‐)
+    // between Latin letters or digits goes, but one between two digits, and
+    // the long vowel mark ー between two letters; each run of Latin letters
+    // is written as the dictionary lists it whole (as typed, else in upper,
+    // else in lower case) and in upper case when the dictionary does not
+    // list it.
+    void foldKeyboardForms(std::string& text) const;
 
     RawWord buildRawWord(const std::string& surface, const std::string& baseForm,
                          const std::string& reading, int posClass, int posSubclass,
