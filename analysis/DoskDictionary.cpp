@@ -10,6 +10,9 @@ namespace {
 constexpr std::size_t FULL_WIDTH_LIMIT = 1022;
 constexpr std::size_t READING_LIMIT = 128;
 constexpr int POS_CLASS_UNDEFINED = 15;
+constexpr int POS_CLASS_PARTICLE = 9;
+constexpr int POS_SUBCLASS_FINAL_PARTICLE = 4;
+constexpr int POS_CLASS_INTERJECTION = 12;
 constexpr int POS_SUBCLASS_KATAKANA = 2;
 // The reading map's keys lie in the EUC-JP rows A1 to A4 (symbols, Latin
 // letters, hiragana), which an index by row and cell covers.
@@ -330,6 +333,13 @@ const std::string* DoskDictionary::readingOf(char first, char second) const
 
 void DoskDictionary::foldKeyboardForms(std::string& text) const
 {
+    std::vector<std::size_t> dropped;
+    foldKeyboardForms(text, dropped);
+}
+
+void DoskDictionary::foldKeyboardForms(std::string& text, std::vector<std::size_t>& droppedBlanks) const
+{
+    droppedBlanks.clear();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     // The character at byte i, as (lead, trail); a one-byte character has
@@ -374,6 +384,8 @@ void DoskDictionary::foldKeyboardForms(std::string& text) const
         if (!drop) {
             out.append(text, i, w);
             previous = c;
+        } else if (isBlank(c.first, c.second)) {
+            droppedBlanks.push_back(out.size());
         }
         i += w;
     }
@@ -419,13 +431,56 @@ void DoskDictionary::foldKeyboardForms(std::string& text) const
     text = std::move(out);
 }
 
+void DoskDictionary::restoreSentenceBreaks(std::string& text, const std::vector<std::size_t>& droppedBlanks,
+                                          std::vector<DoskWord>& path) const
+{
+    if (droppedBlanks.empty() || path.empty()) return;
+    // The blank's own dictionary word, as the lattice reads a blank.
+    const CodeUnits blank = toCodeUnits("　", CODE_TYPE_EUC);
+    std::vector<DoskMatch> matches;
+    m_builder->trie().matches(blank.data(), blank.size(), matches);
+    DoskEntry entry;
+    if (matches.empty() || !m_builder->trie().entry(matches.front().entry, entry)) return;
+    const DoskClassTable& classes = m_builder->classTable();
+    auto endsSentence = [&classes](const DoskWord& word) {
+        const int posClass = classes.attribute(word.classId, 0);
+        return posClass == POS_CLASS_INTERJECTION ||
+               (posClass == POS_CLASS_PARTICLE && classes.attribute(word.classId, 1) == POS_SUBCLASS_FINAL_PARTICLE);
+    };
+    std::vector<DoskWord> restored;
+    restored.reserve(path.size() + droppedBlanks.size());
+    std::string withBreaks;
+    std::size_t blankIndex = 0, copied = 0;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        DoskWord word = path[k];
+        const auto start = static_cast<std::size_t>(word.offset);
+        while (blankIndex < droppedBlanks.size() && droppedBlanks[blankIndex] < start) ++blankIndex;
+        const bool breakHere = k > 0 && blankIndex < droppedBlanks.size() && droppedBlanks[blankIndex] == start &&
+                               endsSentence(path[k - 1]);
+        withBreaks.append(text, copied, start - copied);
+        copied = start;
+        if (breakHere) {
+            restored.push_back({static_cast<std::int16_t>(withBreaks.size()), 2,
+                                static_cast<std::int32_t>(entry.classId), matches.front().entry});
+            withBreaks += "　";
+        }
+        word.offset = static_cast<std::int16_t>(withBreaks.size());
+        restored.push_back(word);
+    }
+    withBreaks.append(text, copied, std::string::npos);
+    text = std::move(withBreaks);
+    path = std::move(restored);
+}
+
 bool DoskDictionary::findWords(std::string& text, std::vector<DoskWord>& path) const
 {
     cleanText(text);
     if (text.empty() || m_state != 0) return false;
-    foldKeyboardForms(text);
+    thread_local std::vector<std::size_t> droppedBlanks;
+    foldKeyboardForms(text, droppedBlanks);
     if (text.empty()) return false;
     m_builder->build(toCodeUnits(text, CODE_TYPE_EUC), path);
+    restoreSentenceBreaks(text, droppedBlanks, path);
     return true;
 }
 

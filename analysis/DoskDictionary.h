@@ -105,7 +105,7 @@ public:
     // the long vowel mark ー between two letters; each run of Latin letters
     // is written as the dictionary lists it whole (as typed, else in upper,
     // else in lower case) and in upper case when the dictionary does not
-    // list it.
+    // list it.  (The analysis puts a blank back where it closed a sentence.)
     void foldKeyboardForms(std::string& text) const;
 
     RawWord buildRawWord(const std::string& surface, const std::string& baseForm,
@@ -124,6 +124,15 @@ private:
     // storage); false when the cleaned text is empty or no dictionary is
     // loaded.
     bool findWords(std::string& text, std::vector<DoskWord>& path) const;
+    // foldKeyboardForms, noting where each blank went (byte offsets in the
+    // folded text).
+    void foldKeyboardForms(std::string& text, std::vector<std::size_t>& droppedBlanks) const;
+    // A blank stays where it closed a sentence: after an interjection or a
+    // final particle (ありがとう　パンの値段は...), what follows is a sentence
+    // of its own.  The blank goes back into the text and into the path as
+    // the dictionary's blank word.
+    void restoreSentenceBreaks(std::string& text, const std::vector<std::size_t>& droppedBlanks,
+                               std::vector<DoskWord>& path) const;
     // The record of one word of the path.
     void fillWord(const std::string& text, const DoskWord& found, RawWord& word) const;
     // The same word as views.

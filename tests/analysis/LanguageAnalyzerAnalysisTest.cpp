@@ -124,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "( が 格助詞 )( 使え 動詞 )( ます 動詞性接尾辞 )( か 接続助詞 )( ？ 記号 )"},
         SentenceCase{"HyphenAndBlankInsideANameGo", "wi fiとe-mailとＷｉーＦｉ",
                      "( ＷＩＦＩ 固有名詞 )( と 格助詞 )( ＥＭＡＩＬ 固有名詞 )( と 格助詞 )( ＷＩＦＩ 固有名詞 )"},
+        // A blank after an interjection or a final particle closes a
+        // sentence and stays; one between words goes.
+        SentenceCase{"BlankClosingASentenceStays", "ありがとう　パン　の値段",
+                     "( ありがとう 感動詞 )( 　 空白 )( パン 普通名詞 )( の 接続助詞 )( 値段 普通名詞 )"},
         // Between numbers a hyphen and a blank stay: a telephone number, a
         // list of numbers.
         SentenceCase{"NumbersStayApart", "03-1234 5678",
