@@ -10,6 +10,9 @@ namespace {
 constexpr std::size_t FULL_WIDTH_LIMIT = 1022;
 constexpr std::size_t READING_LIMIT = 128;
 constexpr int POS_CLASS_UNDEFINED = 15;
+constexpr int POS_CLASS_PARTICLE = 9;
+constexpr int POS_SUBCLASS_FINAL_PARTICLE = 4;
+constexpr int POS_CLASS_INTERJECTION = 12;
 constexpr int POS_SUBCLASS_KATAKANA = 2;
 // The reading map's keys lie in the EUC-JP rows A1 to A4 (symbols, Latin
 // letters, hiragana), which an index by row and cell covers.
@@ -36,47 +39,17 @@ constexpr const char* HALF_WIDTH_KANA_FORMS =
 
 constexpr int HALF_WIDTH_KEY = 0x8E00;
 
-// Whether the word of the cleaned text is a run of full-width Latin letters.
-bool isLatinWord(const std::string& text, const DoskWord& word)
+// Full-width characters of the cleaned text (EUC-JP row 3 and row 1).
+bool isUpperLatin(unsigned char lead, unsigned char trail) { return lead == 0xA3 && trail >= 0xC1 && trail <= 0xDA; }
+bool isLowerLatin(unsigned char lead, unsigned char trail) { return lead == 0xA3 && trail >= 0xE1 && trail <= 0xFA; }
+bool isDigit(unsigned char lead, unsigned char trail) { return lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9; }
+bool isLatin(unsigned char lead, unsigned char trail) { return isUpperLatin(lead, trail) || isLowerLatin(lead, trail); }
+bool isBlank(unsigned char lead, unsigned char trail) { return lead == 0xA1 && trail == 0xA1; }
+// － (ASCII '-' made full-width), the hyphen ‐ and the long vowel mark ー,
+// which an input method writes for '-' in kana mode.
+bool isHyphen(unsigned char lead, unsigned char trail)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + word.offset;
-    if (word.length < 2 || static_cast<std::size_t>(word.offset + word.length) > text.size()) return false;
-    for (int i = 0; i + 1 < word.length; i += 2)
-        if (p[i] != 0xA3 || !((p[i + 1] >= 0xC1 && p[i + 1] <= 0xDA) || (p[i + 1] >= 0xE1 && p[i + 1] <= 0xFA)))
-            return false;
-    return true;
-}
-
-// Whether the word is one hyphen: － (ASCII '-' made full-width) or ‐.
-bool isHyphenWord(const std::string& text, const DoskWord& word)
-{
-    if (word.length != 2 || static_cast<std::size_t>(word.offset + 2) > text.size()) return false;
-    const auto first = static_cast<unsigned char>(text[word.offset]);
-    const auto second = static_cast<unsigned char>(text[word.offset + 1]);
-    return first == 0xA1 && (second == 0xDD || second == 0xBE);
-}
-
-// A name written with one hyphen between runs of Latin letters (Wi-Fi,
-// CD-ROM, e-Tax) is one unlisted word of the letters' class, as the
-// dictionary writes the names it lists (Ｆ－Ｘ): a visitor's product name
-// reaches the meaning judgement and the knowledge base as one noun-to-be,
-// not as two words and a sign.
-void joinHyphenatedLatin(const std::string& text, int latinClass, std::vector<DoskWord>& path)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        DoskWord word = path[i];
-        if (isLatinWord(text, word)) {
-            while (i + 2 < path.size() && isHyphenWord(text, path[i + 1]) && isLatinWord(text, path[i + 2])) {
-                word.length = static_cast<std::int16_t>(word.length + path[i + 1].length + path[i + 2].length);
-                word.classId = latinClass;
-                word.entry = -1;
-                i += 2;
-            }
-        }
-        path[kept++] = word;
-    }
-    path.resize(kept);
+    return lead == 0xA1 && (trail == 0xDD || trail == 0xBE || trail == 0xBC);
 }
 
 std::string pair(unsigned char first, unsigned char second)
@@ -358,13 +331,156 @@ const std::string* DoskDictionary::readingOf(char first, char second) const
     return found == m_readingMap.end() ? nullptr : &found->second;
 }
 
+void DoskDictionary::foldKeyboardForms(std::string& text) const
+{
+    std::vector<std::size_t> dropped;
+    foldKeyboardForms(text, dropped);
+}
+
+void DoskDictionary::foldKeyboardForms(std::string& text, std::vector<std::size_t>& droppedBlanks) const
+{
+    droppedBlanks.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    // The character at byte i, as (lead, trail); a one-byte character has
+    // trail 0 and is neither a letter nor a digit.
+    auto at = [p, n](std::size_t i) -> std::pair<unsigned char, unsigned char> {
+        if (i >= n) return {0, 0};
+        return {p[i], p[i] >= 0x80 && i + 1 < n ? p[i + 1] : 0};
+    };
+    auto width = [p, n](std::size_t i) -> std::size_t { return p[i] >= 0x80 && i + 1 < n ? 2 : 1; };
+    auto alnum = [](std::pair<unsigned char, unsigned char> c) {
+        return isLatin(c.first, c.second) || isDigit(c.first, c.second);
+    };
+    auto digit = [](std::pair<unsigned char, unsigned char> c) { return isDigit(c.first, c.second); };
+    auto letter = [](std::pair<unsigned char, unsigned char> c) { return isLatin(c.first, c.second); };
+
+    // Blanks and hyphens.  A blank between words or between Latin words is
+    // one a visitor may type or leave out; one between two numbers keeps
+    // them apart.  A hyphen inside a Latin name (Wi-Fi, e-mail, COVID-19) is
+    // left out as often as written; one between two numbers (a telephone
+    // number, a range) is kept, and the long vowel mark only goes between
+    // letters.
+    std::string out;
+    out.reserve(n);
+    std::pair<unsigned char, unsigned char> previous{0, 0};
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t w = width(i);
+        const auto c = at(i);
+        const auto next = at(i + w);
+        bool drop = false;
+        if (isBlank(c.first, c.second)) {
+            drop = !(digit(previous) && digit(next));
+        } else if (isHyphen(c.first, c.second)) {
+            // The blanks around a hyphen are gone already on the left; on
+            // the right the next character after a blank counts.
+            auto after = next;
+            if (isBlank(next.first, next.second)) after = at(i + w + 2);
+            if (c.second == 0xBC)
+                drop = letter(previous) && letter(after);
+            else
+                drop = alnum(previous) && alnum(after) && !(digit(previous) && digit(after));
+        }
+        if (!drop) {
+            out.append(text, i, w);
+            previous = c;
+        } else if (isBlank(c.first, c.second)) {
+            droppedBlanks.push_back(out.size());
+        }
+        i += w;
+    }
+
+    // The case of each run of Latin letters: as written when the dictionary
+    // lists the run so, else the case in which it lists it (ＣＤ, ｋｇ), so
+    // that a listed word is found whatever the visitor typed; upper case for
+    // a run it does not list.
+    auto* q = reinterpret_cast<unsigned char*>(out.data());
+    const std::size_t m = out.size();
+    std::vector<DoskMatch> matches;
+    auto listedWhole = [this, &matches](const std::string& run) {
+        const CodeUnits units = toCodeUnits(run, CODE_TYPE_EUC);
+        m_builder->trie().matches(units.data(), units.size(), matches);
+        return std::any_of(matches.begin(), matches.end(),
+                           [&units](const DoskMatch& match) { return match.length == static_cast<int>(units.size()); });
+    };
+    for (std::size_t i = 0; i < m;) {
+        if (q[i] < 0x80 || i + 1 >= m) {
+            ++i;
+            continue;
+        }
+        if (!isLatin(q[i], q[i + 1])) {
+            i += 2;
+            continue;
+        }
+        std::size_t end = i;
+        while (end + 1 < m && isLatin(q[end], q[end + 1])) end += 2;
+        const std::string written(out, i, end - i);
+        std::string raised = written, lowered = written;
+        for (std::size_t k = 1; k < raised.size(); k += 2) {
+            if (isLowerLatin(0xA3, static_cast<unsigned char>(raised[k]))) raised[k] = static_cast<char>(raised[k] - 0x20);
+            if (isUpperLatin(0xA3, static_cast<unsigned char>(lowered[k]))) lowered[k] = static_cast<char>(lowered[k] + 0x20);
+        }
+        const std::string* chosen = &raised;
+        if (written != raised && listedWhole(written))
+            chosen = &written;
+        else if (!listedWhole(raised) && listedWhole(lowered))
+            chosen = &lowered;
+        std::copy(chosen->begin(), chosen->end(), out.begin() + static_cast<std::ptrdiff_t>(i));
+        i = end;
+    }
+    text = std::move(out);
+}
+
+void DoskDictionary::restoreSentenceBreaks(std::string& text, const std::vector<std::size_t>& droppedBlanks,
+                                          std::vector<DoskWord>& path) const
+{
+    if (droppedBlanks.empty() || path.empty()) return;
+    // The blank's own dictionary word, as the lattice reads a blank.
+    const CodeUnits blank = toCodeUnits("　", CODE_TYPE_EUC);
+    std::vector<DoskMatch> matches;
+    m_builder->trie().matches(blank.data(), blank.size(), matches);
+    DoskEntry entry;
+    if (matches.empty() || !m_builder->trie().entry(matches.front().entry, entry)) return;
+    const DoskClassTable& classes = m_builder->classTable();
+    auto endsSentence = [&classes](const DoskWord& word) {
+        const int posClass = classes.attribute(word.classId, 0);
+        return posClass == POS_CLASS_INTERJECTION ||
+               (posClass == POS_CLASS_PARTICLE && classes.attribute(word.classId, 1) == POS_SUBCLASS_FINAL_PARTICLE);
+    };
+    std::vector<DoskWord> restored;
+    restored.reserve(path.size() + droppedBlanks.size());
+    std::string withBreaks;
+    std::size_t blankIndex = 0, copied = 0;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        DoskWord word = path[k];
+        const auto start = static_cast<std::size_t>(word.offset);
+        while (blankIndex < droppedBlanks.size() && droppedBlanks[blankIndex] < start) ++blankIndex;
+        const bool breakHere = k > 0 && blankIndex < droppedBlanks.size() && droppedBlanks[blankIndex] == start &&
+                               endsSentence(path[k - 1]);
+        withBreaks.append(text, copied, start - copied);
+        copied = start;
+        if (breakHere) {
+            restored.push_back({static_cast<std::int16_t>(withBreaks.size()), 2,
+                                static_cast<std::int32_t>(entry.classId), matches.front().entry});
+            withBreaks += "　";
+        }
+        word.offset = static_cast<std::int16_t>(withBreaks.size());
+        restored.push_back(word);
+    }
+    withBreaks.append(text, copied, std::string::npos);
+    text = std::move(withBreaks);
+    path = std::move(restored);
+}
+
 bool DoskDictionary::findWords(std::string& text, std::vector<DoskWord>& path) const
 {
     cleanText(text);
     if (text.empty() || m_state != 0) return false;
+    thread_local std::vector<std::size_t> droppedBlanks;
+    foldKeyboardForms(text, droppedBlanks);
+    if (text.empty()) return false;
     m_builder->build(toCodeUnits(text, CODE_TYPE_EUC), path);
-    if (const DoskCharRange* latin = m_builder->classTable().firstRange(0xFF21))
-        joinHyphenatedLatin(text, latin->classId, path);
+    restoreSentenceBreaks(text, droppedBlanks, path);
     return true;
 }
 

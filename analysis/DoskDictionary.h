@@ -71,7 +71,7 @@ public:
     bool load(const std::string& filePath, int codeType);
 
     // Analyses one EUC-JP sentence.  The text is replaced by its cleaned,
-    // full-width form; 0 after an analysis (the words may be none), -1 when
+    // full-width and folded form (foldKeyboardForms); 0 after an analysis (the words may be none), -1 when
     // the cleaned text is empty or no dictionary is loaded.
     int analyze(std::string& text, std::vector<RawWord>& words) const;
 
@@ -98,6 +98,15 @@ public:
     // semi-voiced mark joins the kana written just before it); stops before
     // a character once more than 1022 bytes are written.
     std::string toFullWidth(const std::string& text) const;
+    // What a keyboard varies without changing what is said, folded in a
+    // cleaned text, so that a question and a title that differ only so are
+    // read alike: blanks go, but one between two digits; a hyphen (－, ‐)
+    // between Latin letters or digits goes, but one between two digits, and
+    // the long vowel mark ー between two letters; each run of Latin letters
+    // is written as the dictionary lists it whole (as typed, else in upper,
+    // else in lower case) and in upper case when the dictionary does not
+    // list it.  (The analysis puts a blank back where it closed a sentence.)
+    void foldKeyboardForms(std::string& text) const;
 
     RawWord buildRawWord(const std::string& surface, const std::string& baseForm,
                          const std::string& reading, int posClass, int posSubclass,
@@ -115,6 +124,15 @@ private:
     // storage); false when the cleaned text is empty or no dictionary is
     // loaded.
     bool findWords(std::string& text, std::vector<DoskWord>& path) const;
+    // foldKeyboardForms, noting where each blank went (byte offsets in the
+    // folded text).
+    void foldKeyboardForms(std::string& text, std::vector<std::size_t>& droppedBlanks) const;
+    // A blank stays where it closed a sentence: after an interjection or a
+    // final particle (ありがとう　パンの値段は...), what follows is a sentence
+    // of its own.  The blank goes back into the text and into the path as
+    // the dictionary's blank word.
+    void restoreSentenceBreaks(std::string& text, const std::vector<std::size_t>& droppedBlanks,
+                               std::vector<DoskWord>& path) const;
     // The record of one word of the path.
     void fillWord(const std::string& text, const DoskWord& found, RawWord& word) const;
     // The same word as views.

@@ -23,7 +23,7 @@ bool parsePattern(const std::string& text, DoskClassPattern& pattern)
         return true;
     }
     std::vector<std::string> fields = splitCsv(text);
-    if (fields.empty() || fields.size() > 4) return false;
+    if (fields.empty() || fields.size() > 5) return false;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (!fields[i].empty()) pattern.fields[i] = fields[i];
     return true;
@@ -49,16 +49,19 @@ std::size_t katakanaLength(std::string_view key)
     return key.size() / 3;
 }
 
+// The four class fields of a row and its base form, which is the word a
+// context of a function word is named by.
 std::vector<std::string> classFields(const std::vector<std::string>& row)
 {
-    return row.size() >= 8 ? std::vector<std::string>(row.begin() + 4, row.begin() + 8) : std::vector<std::string>();
+    return row.size() >= 9 ? std::vector<std::string>(row.begin() + 4, row.begin() + 9) : std::vector<std::string>();
 }
 
-// The four class fields of a context name ("POS,sub,type,form,word").
+// The fields of a context name ("POS,sub,type,form,word"; the word is * for
+// a class without a context of each word).
 std::vector<std::string> contextFields(const std::string& name)
 {
     std::vector<std::string> fields = splitCsv(name);
-    fields.resize(4);
+    fields.resize(5, "*");
     return fields;
 }
 
@@ -178,11 +181,11 @@ std::vector<std::string> splitCsv(std::string_view line)
     return fields;
 }
 
-bool DoskClassPattern::matches(const std::vector<std::string>& fields4) const
+bool DoskClassPattern::matches(const std::vector<std::string>& given) const
 {
-    if (sentenceEdge || fields4.size() < 4) return false;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (fields[i] != "*" && fields[i] != fields4[i]) return false;
+    if (sentenceEdge || given.size() < 4) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] != "*" && (i >= given.size() || fields[i] != given[i])) return false;
     return true;
 }
 

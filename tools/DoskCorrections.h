@@ -26,9 +26,10 @@
 //                                katakana words (the word cost of both and
 //                                their connection), so that a loanword the
 //                                dictionary lists whole is read whole
-// A CLASS is up to four comma-separated fields (POS, sub-POS, conjugation
-// type, conjugation form; * or a missing field matches any) or EOS, the
-// beginning or end of the sentence.
+// A CLASS is up to five comma-separated fields (POS, sub-POS, conjugation
+// type, conjugation form, and the word of a function word's own context as
+// left-id.def names it, the base form of a lexicon row; * or a missing field
+// matches any) or EOS, the beginning or end of the sentence.
 #pragma once
 
 #include <array>
@@ -41,9 +42,9 @@ namespace quibo {
 
 struct DoskClassPattern {
     bool sentenceEdge = false;
-    std::array<std::string, 4> fields;  // "*": any
-    // `fields4` is a class's four fields, "POS,sub,type,form".
-    bool matches(const std::vector<std::string>& fields4) const;
+    std::array<std::string, 5> fields;  // "*": any
+    // `given` is a class's fields, "POS,sub,type,form[,word]".
+    bool matches(const std::vector<std::string>& given) const;
 };
 
 struct DoskCorrections {

@@ -110,14 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
         // Half-width kana are made full width, the voiced mark joined.
         SentenceCase{"HalfWidthKana", "ﾃﾚﾋﾞを２台買った",
                      "( テレビ 普通名詞 )( を 格助詞 )( ２台 数詞 )( 買った 動詞 )"},
-        // Lower-case full-width Latin letters are raised.
-        SentenceCase{"LowerCaseLatin", "ｐｃが壊れた", "( ＰＣ 固有名詞 )( が 格助詞 )( 壊れた 動詞 )"},
+        // Latin letters take the case the dictionary lists them in: ｐｃ is
+        // its ＰＣ, 5KG its counter ｋｇ (the merged numeral is raised), and
+        // a name it does not list is raised.
+        SentenceCase{"LowerCaseLatin", "ｐｃが壊れた", "( ＰＣ 普通名詞 )( が 格助詞 )( 壊れた 動詞 )"},
+        SentenceCase{"UnitInAnyCase", "5KGまで", "( ５ＫＧ 数詞 )( まで 格助詞 )"},
         // A run of Latin letters the dictionary does not list is one word,
-        // a name-to-be; one hyphen between runs joins them, as product names
-        // are written; two hyphens, or a hyphen before a sign, stay signs.
+        // a name-to-be; a hyphen or a blank inside it goes, as product names
+        // are written either way; two hyphens, or a hyphen before a sign,
+        // stay signs.
         SentenceCase{"LatinWordsAreNouns", "iPhoneでWi-Fiが使えますか？",
-                     "( ＩＰＨＯＮＥ 固有名詞 )( で 格助詞 )( ＷＩ－ＦＩ 固有名詞 )"
+                     "( ＩＰＨＯＮＥ 固有名詞 )( で 格助詞 )( ＷＩＦＩ 固有名詞 )"
                      "( が 格助詞 )( 使え 動詞 )( ます 動詞性接尾辞 )( か 接続助詞 )( ？ 記号 )"},
+        SentenceCase{"HyphenAndBlankInsideANameGo", "wi fiとe-mailとＷｉーＦｉ",
+                     "( ＷＩＦＩ 固有名詞 )( と 格助詞 )( ＥＭＡＩＬ 固有名詞 )( と 格助詞 )( ＷＩＦＩ 固有名詞 )"},
+        // A blank after an interjection or a final particle closes a
+        // sentence and stays; one between words goes.
+        SentenceCase{"BlankClosingASentenceStays", "ありがとう　パン　の値段",
+                     "( ありがとう 感動詞 )( 　 空白 )( パン 普通名詞 )( の 接続助詞 )( 値段 普通名詞 )"},
+        // Between numbers a hyphen and a blank stay: a telephone number, a
+        // list of numbers.
+        SentenceCase{"NumbersStayApart", "03-1234 5678",
+                     "( ０３ 数詞 )( － 記号 )( １２３４ 数詞 )( 　 空白 )( ５６７８ 数詞 )"},
         SentenceCase{"DoubleHyphenStaysASign", "--helpとx-」",
                      "( － 記号 )( － 記号 )( ＨＥＬＰ 固有名詞 )( と 格助詞 )( Ｘ アルファベット )( － 記号 )"
                      "( 」 括弧終 )"},
@@ -147,8 +161,9 @@ TEST_F(LanguageAnalyzerAnalysisTest, AppendedWordsFollowThoseOfTheListAndTheText
     analyzer().appendMorphemes(text, list);
     text = "  猫が 寝る ";
     analyzer().appendMorphemes(text, list);
-    EXPECT_EQ(text, "猫が　寝る");
-    EXPECT_EQ(joinedSurfaces(list), "犬 猫 が 　 寝る ");
+    // The blank between words goes: the words are those of 猫が寝る.
+    EXPECT_EQ(text, "猫が寝る");
+    EXPECT_EQ(joinedSurfaces(list), "犬 猫 が 寝る ");
 }
 
 TEST_F(LanguageAnalyzerAnalysisTest, RawAnalysisGivesTheDictionaryClasses)

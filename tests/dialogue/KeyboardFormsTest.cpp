@@ -1,0 +1,121 @@
+// What a keyboard varies without changing the question gets the same reply:
+// the case and width of Latin letters, blanks between words, a hyphen or a
+// blank inside a Latin name, なんですか beside 何ですか, おすすめ beside
+// お勧め.  The titles of the desk (tests/data/keyboard_knowledge.txt) are
+// written as FAQ authors write them, Latin names in full width between
+// full-width blanks; it is compiled with the install tree's analyser, and
+// each question is the first of a conversation of its own.
+#include "dialogue/ChatService.h"
+
+#include "analysis/CodeConverter.h"
+#include "tests/support/InstallTree.h"
+#include "tests/support/KnowledgeSamples.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace quibo {
+namespace {
+
+std::string utf8ToEuc(const char8_t* text)
+{
+    return CodeConverter(reinterpret_cast<const char*>(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
+}
+
+class KeyboardFormsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tree = new test::BuildInstallTree;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), "", "", 1);
+        s_folder = new test::TempFolder;
+        std::ifstream in(std::string(QUIBO_TEST_DATA) + "/keyboard_knowledge.txt");
+        std::ostringstream source;
+        source << in.rdbuf();
+        const std::unique_ptr<CDictionary> base =
+            KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source.str());
+        if (base)
+            std::ofstream(s_folder->path("keyboard.pdata"), std::ios::binary) << test::fileBytes(*base);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_service;
+        delete s_folder;
+        delete s_tree;
+        s_service = nullptr;
+        s_folder = nullptr;
+        s_tree = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_service->status(), 0); }
+
+    // The reply text to the question asked first in a conversation of its own.
+    std::string firstReply(const char8_t* question)
+    {
+        const std::string file = s_folder->path("keyboard.pdata");
+        const std::string key = "first" + std::to_string(++m_asked) + ":;" + file;
+        testing::internal::CaptureStdout();
+        const bool opened = s_service->openConversation(key, file) != nullptr;
+        const std::string reply = s_service->getReply(key, file, utf8ToEuc(question), "", false);
+        s_service->closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(opened);
+        return reply.substr(0, reply.find(';'));
+    }
+
+    static inline test::BuildInstallTree* s_tree = nullptr;
+    static inline ChatService* s_service = nullptr;
+    static inline test::TempFolder* s_folder = nullptr;
+    int m_asked = 0;
+};
+
+TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
+{
+    const struct {
+        const char8_t* reply;
+        std::vector<const char8_t*> questions;  // the plain form first
+    } groups[] = {
+        {u8"自由なオペレーティングシステムです。",
+         {u8"Debianとは何ですか", u8"Debianとはなんですか", u8"debianとはなんですか", u8"DEBIANとはなんでしょうか",
+          u8"ｄｅｂｉａｎ　とは　なんですか"}},
+        // The same name in another topic is still told apart by the rest.
+        {u8"最新版は１３です。", {u8"Debianの最新版はどれですか", u8"debian の 最新版 は どれですか"}},
+        // The title is written with blanks between its words.
+        {u8"パッケージは apt install で入れます。",
+         {u8"パッケージをインストールする方法は？", u8"パッケージ を インストール する 方法 は？"}},
+        {u8"館内で無線ＬＡＮが使えます。",
+         {u8"Wi-Fiは使えますか", u8"Wifiは使えますか", u8"wifiは使えますか", u8"WiFiは使えますか",
+          u8"Wi Fiは使えますか", u8"ｗｉーｆｉは使えますか"}},
+        {u8"季節のクッキー詰め合わせが喜ばれます。",
+         {u8"お土産にお勧めのものはありますか", u8"お土産におすすめのものはありますか",
+          u8"お土産にお薦めのものはありますか"}},
+        {u8"書類はＰＤＦでお送りします。",
+         {u8"書類をPDFで受け取れますか", u8"書類をpdfで受け取れますか", u8"書類をＰＤＦで受け取れますか"}},
+        {u8"電子メールでお問い合わせいただけます。",
+         {u8"e-mailで問い合わせできますか", u8"emailで問い合わせできますか", u8"E-Mailで問い合わせできますか"}},
+    };
+    for (const auto& group : groups) {
+        const std::string plain = firstReply(group.questions.front());
+        EXPECT_EQ(plain, utf8ToEuc(group.reply)) << reinterpret_cast<const char*>(group.questions.front());
+        for (const char8_t* question : group.questions)
+            EXPECT_EQ(firstReply(question), plain) << reinterpret_cast<const char*>(question);
+    }
+}
+
+TEST_F(KeyboardFormsTest, WordsOfOtherTopicsStillTakeTheirOwnTopic)
+{
+    // Folding leaves what tells topics apart: 有線ＬＡＮ is not Wi-Fi,
+    // 郵送 is not PDF, 電話 is not e-mail.
+    EXPECT_EQ(firstReply(u8"有線lanは使えますか"), utf8ToEuc(u8"各部屋に有線ＬＡＮの口があります。"));
+    EXPECT_EQ(firstReply(u8"書類を郵送で受け取れますか"), utf8ToEuc(u8"書類の郵送は三日ほどかかります。"));
+    EXPECT_EQ(firstReply(u8"電話 で 問い合わせ できますか"), utf8ToEuc(u8"お電話は平日の９時から受け付けます。"));
+}
+
+}  // namespace
+}  // namespace quibo

@@ -1,0 +1,84 @@
+// The dictionary compiler's corrections: a class pattern may name the word
+// of a function word's own context, so that one particle's connection is
+// corrected and not its class's.  The sources are UTF-8; so are the texts
+// here (u8 literals).
+#include "tools/DoskCorrections.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quibo {
+namespace {
+
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// The contexts of left-id.def: 0 the sentence edge.
+const std::vector<std::string> CONTEXTS = {
+    utf8(u8"BOS/EOS,*,*,*,*"),
+    utf8(u8"助詞,副助詞,*,*,は"),
+    utf8(u8"助詞,副助詞,*,*,だけ"),
+    utf8(u8"判定詞,*,判定詞,ダ列基本連体形,*"),
+    utf8(u8"名詞,普通名詞,*,*,*"),
+};
+
+bool readCorrections(const std::string& text, DoskCorrections& corrections, std::string& error)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path("corrections.txt");
+    std::ofstream(path) << text;
+    return readDoskCorrections(path, corrections, error);
+}
+
+TEST(DoskCorrectionsTest, AFifthFieldCorrectsTheConnectionOfOneWordOfTheClass)
+{
+    DoskCorrections corrections;
+    std::string error;
+    ASSERT_TRUE(readCorrections(utf8(u8"# the copula's な after は and at the start\n"
+                                     u8"connect 助詞,副助詞,*,*,は 判定詞,*,判定詞,ダ列基本連体形 +6000\n"
+                                     u8"connect EOS 判定詞 +100\n"),
+                                corrections, error))
+        << error;
+    const std::size_t n = CONTEXTS.size();
+    std::vector<std::int16_t> matrix(n * n, 10);
+    correctMatrix(corrections, CONTEXTS, matrix);
+    auto cost = [&](std::size_t left, std::size_t right) { return matrix[left * n + right]; };
+    EXPECT_EQ(cost(1, 3), 6010);  // は + な
+    EXPECT_EQ(cost(2, 3), 10);    // だけ + な: the same class, another word
+    EXPECT_EQ(cost(4, 3), 10);
+    EXPECT_EQ(cost(0, 3), 110);   // four fields match a context named by five
+    EXPECT_EQ(cost(1, 4), 10);
+}
+
+TEST(DoskCorrectionsTest, AFifthFieldOfAWordCostIsTheRowsBaseForm)
+{
+    DoskCorrections corrections;
+    std::string error;
+    ASSERT_TRUE(readCorrections(utf8(u8"cost すす *,*,*,*,すする +4000\ncost す 形容詞 +8000\n"), corrections, error))
+        << error;
+    std::vector<std::string> rows = {
+        utf8(u8"すす,1,1,100,動詞,*,子音動詞ラ行,語幹,すする,すす,*"),
+        utf8(u8"すす,2,2,100,名詞,普通名詞,*,*,すす,すす,*"),
+        utf8(u8"す,3,3,100,形容詞,*,イ形容詞アウオ段,語幹,すい,す,*"),
+    };
+    int added = 0;
+    ASSERT_TRUE(correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
+    EXPECT_EQ(splitCsv(rows[0])[3], "4100");
+    EXPECT_EQ(splitCsv(rows[1])[3], "100");
+    EXPECT_EQ(splitCsv(rows[2])[3], "8100");
+    EXPECT_EQ(added, 0);
+}
+
+TEST(DoskCorrectionsTest, APatternOfSixFieldsIsMalformedAndNamesItsLine)
+{
+    DoskCorrections corrections;
+    std::string error;
+    EXPECT_FALSE(readCorrections(utf8(u8"connect EOS 助詞 +1\n\nconnect 助詞,副助詞,*,*,は,x EOS +1\n"), corrections,
+                                 error));
+    EXPECT_NE(error.find(":3:"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace quibo
