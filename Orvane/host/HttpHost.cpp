@@ -313,6 +313,8 @@ struct HttpHost::Impl {
                 return false;
             }
             c.written += static_cast<std::size_t>(n);
+            // The time to take an answer runs from the last piece taken.
+            c.deadline = now() + limits.writeMillis;
         }
         if (c.file) {
             for (std::size_t sent = 0; static_cast<std::uint64_t>(c.fileOffset) < c.file->size;) {
@@ -337,6 +339,7 @@ struct HttpHost::Impl {
                     return false;
                 }
                 sent += static_cast<std::size_t>(n);
+                c.deadline = now() + limits.writeMillis;
             }
             c.file.reset();
         }

@@ -17,23 +17,6 @@ const std::string BUSY = reinterpret_cast<const char*>(
 
 HostResponse refusal(int status, const char* reason) { return {status, "text/plain; charset=UTF-8", reason}; }
 
-// Whether the UTF-8 text holds nothing but blanks and control bytes: what
-// the control answers at once with an empty reply.
-bool blank(const std::string& text)
-{
-    static const std::string ideographicSpace = reinterpret_cast<const char*>(u8"　");
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) <= ' ' || text[i] == 0x7F) {
-            ++i;
-        } else if (text.compare(i, ideographicSpace.size(), ideographicSpace) == 0) {
-            i += ideographicSpace.size();
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 FileBody::~FileBody() { close(fd); }
@@ -152,7 +135,10 @@ void PackageServer::control(const HostRequest& request, Done done)
         std::lock_guard lock(m_waitingMutex);
         std::size_t& ofConversation = m_waitingByConversation[queue];
         std::size_t& ofAddress = m_waitingByAddress[request.address];
-        if (ofConversation >= m_limits.maxWaitingPerConversation || ofAddress >= m_limits.maxWaitingPerAddress) {
+        // New controls are asked for by many pages at once and cost little:
+        // only the address's bound holds them.
+        const bool conversationFull = name != "create" && ofConversation >= m_limits.maxWaitingPerConversation;
+        if (conversationFull || ofAddress >= m_limits.maxWaitingPerAddress) {
             if (ofConversation == 0) {
                 m_waitingByConversation.erase(queue);
             }

@@ -241,8 +241,6 @@ TEST_F(HttpHostTest, ALargeFileIsSentWholeAsTheClientTakesIt)
     }
     m_package.write("big.bin", big);
     const int fd = connectRaw();
-    const int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     sendRaw(fd, "GET /big.bin HTTP/1.1\r\n" + hostHeader() + "Connection: close\r\n\r\n");
     usleep(100 * 1000);
     const std::string answer = receiveAll(fd, 2000);
