@@ -290,7 +290,7 @@ RunResult chat(const Chat& c, const std::function<void(const std::atomic<bool>& 
             usleep(100 * 1000);
         }
     });
-    std::barrier started(c.pages + 1);
+    std::barrier started(c.pages + 2);
     std::thread blanks([&] {
         PageTimes mine;
         Page probe(c.port, mine);
@@ -461,6 +461,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         failures += r.pages.failures + r.pages.wrongAnswers;
     };
+    // Once unmeasured, so that the run alone finds the host as the others do.
+    chat(c, [](const std::atomic<bool>&) {});
     run("alone", [](const std::atomic<bool>&) {});
     run("one page asking blanks", [&](const std::atomic<bool>& stop) {
         PageTimes ignored;
