@@ -192,6 +192,8 @@ struct HttpHost::Impl {
     std::vector<std::thread> workers;
     std::map<int, Connection> connections;
     std::uint64_t lastNumber = 0;
+    // No deadline falls before this (every deadline set lowers it).
+    std::int64_t nextExpiry = 0;
 
     std::mutex mutex;
     std::condition_variable jobReady;
@@ -227,6 +229,12 @@ struct HttpHost::Impl {
     }
     void unwatch(int fd) const { epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
+    void setDeadline(Connection& c, std::int64_t at)
+    {
+        c.deadline = at;
+        nextExpiry = std::min(nextExpiry, at);
+    }
+
     void drop(int fd)
     {
         unwatch(fd);
@@ -240,16 +248,19 @@ struct HttpHost::Impl {
     bool makeRoom(const std::string* address)
     {
         std::map<std::string, std::size_t> held;
-        for (const auto& [fd, c] : connections) {
-            ++held[c.address];
+        if (!address) {
+            for (const auto& [fd, c] : connections) {
+                ++held[c.address];
+            }
         }
+        const auto holding = [&](const Connection& c) { return address ? 0 : held[c.address]; };
         const Connection* chosen = nullptr;
         for (const auto& [fd, c] : connections) {
             if (c.phase != Phase::Reading || (address && c.address != *address)) {
                 continue;
             }
-            if (!chosen || held[c.address] > held[chosen->address] ||
-                (held[c.address] == held[chosen->address] && c.since < chosen->since)) {
+            if (!chosen || holding(c) > holding(*chosen) ||
+                (holding(c) == holding(*chosen) && c.since < chosen->since)) {
                 chosen = &c;
             }
         }
@@ -291,7 +302,7 @@ struct HttpHost::Impl {
             Connection& connection =
                 connections.try_emplace(fd, fd, ++lastNumber, address, requestLimits()).first->second;
             connection.since = now();
-            connection.deadline = connection.since + limits.idleMillis;
+            setDeadline(connection, connection.since + limits.idleMillis);
             watch(fd, EPOLLIN | EPOLLRDHUP);
         }
     }
@@ -314,7 +325,7 @@ struct HttpHost::Impl {
             }
             c.written += static_cast<std::size_t>(n);
             // The time to take an answer runs from the last piece taken.
-            c.deadline = now() + limits.writeMillis;
+            setDeadline(c, now() + limits.writeMillis);
         }
         if (c.file) {
             for (std::size_t sent = 0; static_cast<std::uint64_t>(c.fileOffset) < c.file->size;) {
@@ -339,7 +350,7 @@ struct HttpHost::Impl {
                     return false;
                 }
                 sent += static_cast<std::size_t>(n);
-                c.deadline = now() + limits.writeMillis;
+                setDeadline(c, now() + limits.writeMillis);
             }
             c.file.reset();
         }
@@ -352,7 +363,7 @@ struct HttpHost::Impl {
         c.requestStarted = false;
         c.continueSent = false;
         c.since = now();
-        c.deadline = c.since + limits.idleMillis;
+        setDeadline(c, c.since + limits.idleMillis);
         watch(c.fd, EPOLLIN | EPOLLRDHUP);
         // A request sent before the last answer is read on at once.
         return consume(c, c.reader.next());
@@ -368,7 +379,7 @@ struct HttpHost::Impl {
         c.file = std::move(file);
         c.fileOffset = 0;
         c.closeAfterWrite = c.closeAfterWrite || !keepAlive;
-        c.deadline = now() + limits.writeMillis;
+        setDeadline(c, now() + limits.writeMillis);
         return flush(c);
     }
 
@@ -378,7 +389,7 @@ struct HttpHost::Impl {
     {
         if (c.reader.started() && !c.requestStarted) {
             c.requestStarted = true;
-            c.deadline = now() + limits.requestMillis;
+            setDeadline(c, now() + limits.requestMillis);
         }
         if (state == HttpRequestReader::State::Failed) {
             const int status = c.reader.failureStatus();
@@ -400,7 +411,7 @@ struct HttpHost::Impl {
         c.continueSent = false;
         // The request threads and the engine answer within their own
         // time-outs; this only gives up an answer that was lost.
-        c.deadline = now() + ANSWER_MILLIS;
+        setDeadline(c, now() + ANSWER_MILLIS);
         watch(c.fd, EPOLLRDHUP);
         Job job{c.fd,
                 c.number,
@@ -466,6 +477,12 @@ struct HttpHost::Impl {
     int expire()
     {
         const std::int64_t t = now();
+        // The connections are looked at only when one is due: with many of
+        // them and many wake-ups, a look at every wake-up would cost the
+        // loop more than its work.
+        if (t < nextExpiry) {
+            return static_cast<int>(nextExpiry - t);
+        }
         std::int64_t next = t + LONGEST_WAIT_MILLIS;
         std::vector<int> late;
         for (auto& [fd, c] : connections) {
@@ -485,6 +502,7 @@ struct HttpHost::Impl {
             }
             drop(fd);
         }
+        nextExpiry = next;
         return static_cast<int>(std::max<std::int64_t>(0, next - t));
     }
 
