@@ -288,7 +288,7 @@ struct HttpHost::Impl {
             for (const auto& [other, c] : connections) {
                 waiting += c.address == address && c.phase == Phase::Reading ? 1 : 0;
             }
-            if (waiting >= limits.maxWaitingPerAddress) {
+            if (waiting >= limits.maxWaitingConnectionsPerAddress) {
                 makeRoom(&address);
             }
             if (connections.size() >= limits.maxConnections && !makeRoom(nullptr)) {

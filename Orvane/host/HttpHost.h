@@ -16,9 +16,9 @@
 // what a connection holds in memory is its request and an answer's text.
 //
 // No client keeps others out: when the connections are at their bound, or
-// one client address has `maxWaitingPerAddress` connections waiting for a
-// request, a new connection takes the place of the one waiting longest of
-// the address holding most.
+// one client address has too many waiting for a request, a new connection
+// takes the place of the one waiting longest of the address holding most
+// (of its own address, for the latter).
 #pragma once
 
 #include "Orvane/host/HttpRequestReader.h"
@@ -39,7 +39,7 @@ struct HttpLimits {
     std::size_t maxConnections = 1000;
     // Connections of one client address waiting for a request (idle, or
     // with a request not yet whole); beyond it its longest waiting closes.
-    std::size_t maxWaitingPerAddress = 256;
+    std::size_t maxWaitingConnectionsPerAddress = 256;
     // Threads that take whole requests to the package server.
     std::size_t requestThreads = 8;
 };

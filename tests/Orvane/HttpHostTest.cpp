@@ -193,7 +193,7 @@ TEST_F(HttpHostTest, IdleConnectionsKeepNoNewVisitorOut)
 {
     HttpLimits limits;
     limits.maxConnections = 10;
-    limits.maxWaitingPerAddress = 6;
+    limits.maxWaitingConnectionsPerAddress = 6;
     serve(limits);
     const auto open = [](int fd) {
         pollfd readable{fd, POLLIN, 0};
