@@ -67,12 +67,13 @@ ControlPool::Created ControlPool::create(std::uint64_t connection, const std::st
         destroyIdle();
     }
     // One client's pages cannot hold the whole pool: at its share, a new
-    // control of the address takes the place of its own idlest one.
+    // control of the address takes the place of its own idlest one, however
+    // recently used: the address's own pages are the ones to lose it.
     std::size_t ofAddress = 0;
     for (const auto& [handle, entry] : m_controls) {
         ofAddress += entry.address == address ? 1 : 0;
     }
-    if (ofAddress >= m_limits.maxPerAddress && !destroyIdlest(m_limits.idleWhenFullMillis, &address)) {
+    if (ofAddress >= m_limits.maxPerAddress && !destroyIdlest(0, &address)) {
         return {{}, Refusal::AddressFull};
     }
     if (m_controls.size() >= m_limits.maxControls && !destroyIdlest(m_limits.idleWhenFullMillis)) {

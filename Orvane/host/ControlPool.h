@@ -38,7 +38,8 @@ struct PoolLimits {
     std::int64_t idleWhenFullMillis = 1000;
     // Controls that the requests of one connection may hold at once.
     std::size_t maxPerConnection = 8;
-    // Controls that the pages of one client address may hold at once.
+    // Controls that the pages of one client address may hold at once; a
+    // new one takes the place of the address's idlest.
     std::size_t maxPerAddress = 64;
 };
 
@@ -56,9 +57,8 @@ public:
     };
     // A new control for a request of `connection` (0: none known) from
     // `address` (the client's; "" when none is known).  Refused when the
-    // connection holds its share already, or when the address's share or
-    // the pool is full and none of the controls that could make room has
-    // been idle long enough.
+    // connection holds its share already, or when the pool is full and none
+    // of the controls that could make room has been idle long enough.
     Created create(std::uint64_t connection = 0, const std::string& address = {});
     bool release(const std::string& handle);
     // The result of `method` on the control of `handle`, with the argument

@@ -167,6 +167,8 @@ struct HttpHost::Impl {
         std::int64_t since = 0;
         bool requestStarted = false;
         bool continueSent = false;
+        // Whether an answer has been sent on it.
+        bool answered = false;
         std::string output;
         std::size_t written = 0;
         std::shared_ptr<const FileBody> file;
@@ -254,13 +256,18 @@ struct HttpHost::Impl {
             }
         }
         const auto holding = [&](const Connection& c) { return address ? 0 : held[c.address]; };
+        // Within an address, a connection that never sent a request goes
+        // before one that has been answered, and that before one whose
+        // request is on its way.
+        const auto rank = [](const Connection& c) { return c.requestStarted ? 2 : c.answered ? 1 : 0; };
         const Connection* chosen = nullptr;
         for (const auto& [fd, c] : connections) {
             if (c.phase != Phase::Reading || (address && c.address != *address)) {
                 continue;
             }
             if (!chosen || holding(c) > holding(*chosen) ||
-                (holding(c) == holding(*chosen) && c.since < chosen->since)) {
+                (holding(c) == holding(*chosen) &&
+                 (rank(c) < rank(*chosen) || (rank(c) == rank(*chosen) && c.since < chosen->since)))) {
                 chosen = &c;
             }
         }
@@ -362,6 +369,7 @@ struct HttpHost::Impl {
         c.phase = Phase::Reading;
         c.requestStarted = false;
         c.continueSent = false;
+        c.answered = true;
         c.since = now();
         setDeadline(c, c.since + limits.idleMillis);
         watch(c.fd, EPOLLIN | EPOLLRDHUP);

@@ -320,7 +320,10 @@ TEST_F(PackageServerTest, AFullPoolOrAnAddressAtItsShareMakesRoomFromTheAddressH
     for (int i = 0; i < 3; ++i) {
         many.push_back(create("10.0.0.1").body);
     }
-    EXPECT_EQ(create("10.0.0.1").status, 429);
+    // At its share, the address's new control takes the place of its own.
+    const HostResponse replacing = create("10.0.0.1");
+    EXPECT_EQ(replacing.status, 200);
+    many.push_back(replacing.body);
     EXPECT_EQ(create("10.0.0.3").status, 503);
     m_clock.advance(500);
     EXPECT_EQ(create("10.0.0.3").status, 200);
@@ -329,23 +332,22 @@ TEST_F(PackageServerTest, AFullPoolOrAnAddressAtItsShareMakesRoomFromTheAddressH
         return std::count_if(many.begin(), many.end(),
                              [&](const std::string& h) { return call(*server, h, "IgetErrorMessage").status == 404; });
     };
-    EXPECT_EQ(gone(), 1);
+    EXPECT_EQ(gone(), 2);
 
     // With room in the pool, an address at its share makes room from its
-    // own controls, once one has been idle long enough.
+    // own controls: the idlest goes, however recently used.
     limits.pool = {10, 10000, 500, 8, 2};
     const auto roomy = serve(limits);
     const auto createIn = [&](const std::string& address) {
         return roomy->respond({"POST", "/orvane/create", HOST, "", "", "", 0, address});
     };
-    const std::vector<std::string> own = {createIn("10.0.0.1").body, createIn("10.0.0.1").body};
-    EXPECT_EQ(createIn("10.0.0.1").status, 429);
+    const std::string stale = createIn("10.0.0.1").body;
+    m_clock.advance(10);
+    const std::string fresh = createIn("10.0.0.1").body;
     EXPECT_EQ(createIn("10.0.0.2").status, 200);
-    m_clock.advance(500);
     EXPECT_EQ(createIn("10.0.0.1").status, 200);
-    EXPECT_EQ(std::count_if(own.begin(), own.end(),
-                            [&](const std::string& h) { return call(*roomy, h, "IgetErrorMessage").status == 404; }),
-              1);
+    EXPECT_EQ(call(*roomy, stale, "IgetErrorMessage").status, 404);
+    EXPECT_EQ(call(*roomy, fresh, "IgetErrorMessage").status, 200);
     EXPECT_EQ(roomy->controlCount(), 3u);
 }
 
