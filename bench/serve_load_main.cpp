@@ -102,6 +102,8 @@ public:
             m_client.Post("/orvane/" + method, {{"X-Orvane-Handle", m_handle}}, body, "text/plain; charset=UTF-8");
         if (!result || result->status != 200) {
             ++m_times.failures;
+            if (getenv("SERVE_LOAD_DEBUG"))
+                std::fprintf(stderr, "%s: %d\n", method.c_str(), result ? result->status : -int(result.error()));
             m_failed = true;
             return std::string();
         }

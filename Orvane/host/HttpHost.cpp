@@ -311,6 +311,10 @@ struct HttpHost::Impl {
             connection.since = now();
             setDeadline(connection, connection.since + limits.idleMillis);
             watch(fd, EPOLLIN | EPOLLRDHUP);
+            // A request already sent is read at once, so that making room
+            // for the connections accepted after it cannot take it for one
+            // that never sent anything.
+            readFrom(connection);
         }
     }
 
