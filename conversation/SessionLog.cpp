@@ -18,13 +18,17 @@ SessionLog::SessionLog(const std::string& sid, const std::string& kbName, const 
 int SessionLog::appendUtterance()
 {
     m_utterances.emplace_back();
-    return static_cast<int>(m_utterances.size()) - 1;
+    if (m_utterances.size() > KEPT_UTTERANCES) {
+        m_utterances.pop_front();
+        ++m_forgotten;
+    }
+    return static_cast<int>(m_forgotten + m_utterances.size() - 1);
 }
 
 int SessionLog::addUtterance(const std::string& text)
 {
     const int index = appendUtterance();
-    m_utterances[index].setInSent(text);
+    m_utterances.back().setInSent(text);
     return index;
 }
 
@@ -36,14 +40,14 @@ UtteranceRecord* SessionLog::writable(int index)
             appendUtterance();
         return &m_utterances.back();
     }
-    return at < m_utterances.size() ? &m_utterances[at] : nullptr;
+    return at >= m_forgotten && at - m_forgotten < m_utterances.size() ? &m_utterances[at - m_forgotten] : nullptr;
 }
 
 const UtteranceRecord* SessionLog::readable(int index) const
 {
     const std::uint32_t at = static_cast<std::uint32_t>(index);
-    if (at < m_utterances.size())
-        return &m_utterances[at];
+    if (at >= m_forgotten && at - m_forgotten < m_utterances.size())
+        return &m_utterances[at - m_forgotten];
     if (at == NEWEST && !m_utterances.empty())
         return &m_utterances.back();
     return nullptr;

@@ -9,11 +9,17 @@
 // a log without records first creates one; a reader never does.  An index
 // that fails its test makes a writer do nothing and a reader answer its
 // default.
+//
+// The log keeps the newest KEPT_UTTERANCES records: a conversation may go
+// on for as long as its visitor likes without its log growing.  Indexes
+// still count every utterance since the log began; one of a record no
+// longer kept fails its test as an index past the end does.
 #pragma once
 
 #include "conversation/UtteranceRecord.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +31,8 @@ class MorphemeList;
 
 class SessionLog {
 public:
+    static constexpr std::size_t KEPT_UTTERANCES = 64;
+
     SessionLog(const std::string& sid, const std::string& kbName, const std::string& peerName,
                const std::string& ipAddr);
 
@@ -68,7 +76,10 @@ public:
     const std::string& kbName() const { return m_kbName; }
     const std::string& peerName() const { return m_peerName; }
     const std::string& ipAddr() const { return m_ipAddr; }
-    const std::vector<UtteranceRecord>& utterances() const { return m_utterances; }
+    // The records kept, oldest first.
+    const std::deque<UtteranceRecord>& utterances() const { return m_utterances; }
+    // The index of the oldest record kept.
+    std::uint32_t firstKept() const { return m_forgotten; }
 
 private:
     // The record a writer works on: null when the index fails (after -1 on
@@ -100,7 +111,9 @@ private:
     std::string m_kbName;
     std::string m_peerName;
     std::string m_ipAddr;
-    std::vector<UtteranceRecord> m_utterances;
+    std::deque<UtteranceRecord> m_utterances;
+    // Records dropped from the front to keep the bound.
+    std::uint32_t m_forgotten = 0;
 };
 
 // The process-wide logs by conversation key.  The registry owns every log in

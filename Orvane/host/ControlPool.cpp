@@ -52,7 +52,7 @@ ControlPool::~ControlPool()
     }
 }
 
-ControlPool::Created ControlPool::create(std::uint64_t connection)
+ControlPool::Created ControlPool::create(std::uint64_t connection, const std::string& address)
 {
     if (connection != 0) {
         std::size_t held = 0;
@@ -66,6 +66,16 @@ ControlPool::Created ControlPool::create(std::uint64_t connection)
     if (m_controls.size() >= m_limits.maxControls) {
         destroyIdle();
     }
+    // One client's pages cannot hold the whole pool: at its share, a new
+    // control of the address takes the place of its own idlest one, however
+    // recently used: the address's own pages are the ones to lose it.
+    std::size_t ofAddress = 0;
+    for (const auto& [handle, entry] : m_controls) {
+        ofAddress += entry.address == address ? 1 : 0;
+    }
+    if (ofAddress >= m_limits.maxPerAddress && !destroyIdlest(0, &address)) {
+        return {{}, Refusal::AddressFull};
+    }
     if (m_controls.size() >= m_limits.maxControls && !destroyIdlest(m_limits.idleWhenFullMillis)) {
         return {{}, Refusal::PoolFull};
     }
@@ -74,23 +84,40 @@ ControlPool::Created ControlPool::create(std::uint64_t connection)
         return {{}, Refusal::NotCreated};
     }
     std::string handle = newHandle();
-    m_controls[handle] = {control, platform::clock().elapsedMillis(), connection};
+    m_controls[handle] = {control, platform::clock().elapsedMillis(), connection, address};
     return {handle, Refusal::None};
 }
 
-bool ControlPool::destroyIdlest(std::int64_t millis)
+bool ControlPool::destroyIdlest(std::int64_t millis, const std::string* address)
 {
-    auto idlest = m_controls.end();
+    const std::int64_t now = platform::clock().elapsedMillis();
+    std::map<std::string, std::size_t> held;
+    for (const auto& [handle, entry] : m_controls) {
+        ++held[entry.address];
+    }
+    // Fairness first: the address holding most gives up a control before
+    // one holding few does, however recently the latter's were used.
+    auto chosen = m_controls.end();
     for (auto it = m_controls.begin(); it != m_controls.end(); ++it) {
-        if (idlest == m_controls.end() || it->second.lastUse < idlest->second.lastUse) {
-            idlest = it;
+        const Entry& entry = it->second;
+        if (now - entry.lastUse < millis || (address && entry.address != *address)) {
+            continue;
+        }
+        if (chosen == m_controls.end()) {
+            chosen = it;
+            continue;
+        }
+        const std::size_t mine = held[entry.address];
+        const std::size_t theirs = held[chosen->second.address];
+        if (mine > theirs || (mine == theirs && entry.lastUse < chosen->second.lastUse)) {
+            chosen = it;
         }
     }
-    if (idlest == m_controls.end() || platform::clock().elapsedMillis() - idlest->second.lastUse < millis) {
+    if (chosen == m_controls.end()) {
         return false;
     }
-    m_api.DestroyControl(idlest->second.control);
-    m_controls.erase(idlest);
+    m_api.DestroyControl(chosen->second.control);
+    m_controls.erase(chosen);
     return true;
 }
 
@@ -132,18 +159,30 @@ std::string ControlPool::invoke(OrvaneCtrl* control, ControlMethod method, const
         m_api.IsetUserQuestion(control, whole ? whole->c_str() : " ");
         return {};
     }
-    case ControlMethod::IgetReplyInfo:
-        return platform::bstrToUtf8(m_api.IgetReplyInfo(control));
+    // The text leaves the host as a copy, so the control's string is freed
+    // at once: a page that never frees its strings makes the control keep
+    // none of them.
+    case ControlMethod::IgetReplyInfo: {
+        std::string reply = platform::bstrToUtf8(m_api.IgetReplyInfo(control));
+        m_api.IfreeReplyBstr(control);
+        return reply;
+    }
     case ControlMethod::IfreeReplyBstr:
         m_api.IfreeReplyBstr(control);
         return {};
-    case ControlMethod::IgetErrorMessage:
-        return platform::bstrToUtf8(m_api.IgetErrorMessage(control));
+    case ControlMethod::IgetErrorMessage: {
+        std::string error = platform::bstrToUtf8(m_api.IgetErrorMessage(control));
+        m_api.IfreeErrorBstr(control);
+        return error;
+    }
     case ControlMethod::IfreeErrorBstr:
         m_api.IfreeErrorBstr(control);
         return {};
-    case ControlMethod::IgetExtensionInfo:
-        return platform::bstrToUtf8(m_api.IgetExtensionInfo(control, text.c_str()));
+    case ControlMethod::IgetExtensionInfo: {
+        std::string value = platform::bstrToUtf8(m_api.IgetExtensionInfo(control, text.c_str()));
+        m_api.IfreeExtensionInfo(control);
+        return value;
+    }
     case ControlMethod::IfreeExtensionInfo:
         m_api.IfreeExtensionInfo(control);
         return {};

@@ -29,14 +29,18 @@ enum class ControlMethod {
 std::optional<ControlMethod> controlMethodNamed(std::string_view name);
 
 struct PoolLimits {
-    std::size_t maxControls = 64;
+    std::size_t maxControls = 128;
     // A control no page has called for this long is destroyed.
     std::int64_t idleMillis = 20 * 60 * 1000;
-    // When the pool is full, a control idle this long makes room for a new
-    // one (the one idle longest first).
-    std::int64_t idleWhenFullMillis = 60 * 1000;
+    // When the pool (or a client address's share) is full, a control idle
+    // this long makes room for a new one: of the client address holding
+    // most, the one idle longest.
+    std::int64_t idleWhenFullMillis = 1000;
     // Controls that the requests of one connection may hold at once.
     std::size_t maxPerConnection = 8;
+    // Controls that the pages of one client address may hold at once; a
+    // new one takes the place of the address's idlest.
+    std::size_t maxPerAddress = 64;
 };
 
 class ControlPool {
@@ -46,15 +50,16 @@ public:
     ControlPool(const ControlPool&) = delete;
     ControlPool& operator=(const ControlPool&) = delete;
 
-    enum class Refusal { None, PoolFull, ConnectionFull, NotCreated };
+    enum class Refusal { None, PoolFull, ConnectionFull, AddressFull, NotCreated };
     struct Created {
         std::string handle;  // empty when refused
         Refusal refusal = Refusal::None;
     };
-    // A new control for a request of `connection` (0: none known).  Refused
-    // when the connection holds its share already, or when the pool is full
-    // and no control has been idle long enough to make room.
-    Created create(std::uint64_t connection = 0);
+    // A new control for a request of `connection` (0: none known) from
+    // `address` (the client's; "" when none is known).  Refused when the
+    // connection holds its share already, or when the pool is full and none
+    // of the controls that could make room has been idle long enough.
+    Created create(std::uint64_t connection = 0, const std::string& address = {});
     bool release(const std::string& handle);
     // The result of `method` on the control of `handle`, with the argument
     // and the result in UTF-8 (Iinitialize answers "1" or "0", the free
@@ -68,10 +73,12 @@ private:
         OrvaneCtrl* control;
         std::int64_t lastUse;
         std::uint64_t connection;
+        std::string address;
     };
-    // Destroys the control idle longest, when it has been idle at least
-    // `millis`: whether one went.
-    bool destroyIdlest(std::int64_t millis);
+    // Makes room by destroying a control idle at least `millis`: of those,
+    // one of the address holding most controls (of `address` alone when it
+    // is given), the one idle longest.  Whether one went.
+    bool destroyIdlest(std::int64_t millis, const std::string* address = nullptr);
     std::string invoke(OrvaneCtrl* control, ControlMethod method, const std::string& argument);
 
     const OrvaneClassObject& m_api;

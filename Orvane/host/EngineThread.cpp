@@ -2,12 +2,24 @@
 
 #include "platform/Clock.h"
 
+#include <ctime>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace quibo::orvane {
+namespace {
+
+// <chrono> cannot be read under the engine's execution character set.
+std::int64_t steadyMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
 
 EngineThread::EngineThread(std::function<void()> idleTask, int idleIntervalMillis)
     : m_idleTask(std::move(idleTask)), m_idleIntervalMillis(idleIntervalMillis), m_wakeUp(eventfd(0, EFD_CLOEXEC))
@@ -30,14 +42,56 @@ EngineThread::~EngineThread()
     close(m_wakeUp);
 }
 
-void EngineThread::post(std::function<void()> job)
+void EngineThread::post(std::function<void()> job, const std::string& queue)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        Queue& q = m_queues[queue];
+        if (q.jobs.empty()) {
+            // Idle time is no credit: a queue starts its turn no further
+            // back than a little before the others.
+            q.usedMicros = std::max(q.usedMicros, m_virtualNow - RETURN_CREDIT_MICROS);
+        }
+        q.forgotten = false;
+        q.jobs.push_back(std::move(job));
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_wakeUp, &one, sizeof one);
+}
+
+void EngineThread::forget(const std::string& queue)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_queues.find(queue);
+    if (found == m_queues.end()) {
+        return;
+    }
+    if (found->second.jobs.empty()) {
+        m_queues.erase(found);
+    } else {
+        found->second.forgotten = true;
+    }
+}
+
+std::map<std::string, EngineThread::Queue>::iterator EngineThread::nextQueue()
+{
+    auto least = m_queues.end();
+    for (auto it = m_queues.begin(); it != m_queues.end();) {
+        // An idle account at or below the floor says no more than a missing
+        // one does; dropping it keeps the table to the queues in use.
+        if (it->second.jobs.empty() && it->second.usedMicros <= m_virtualNow - RETURN_CREDIT_MICROS) {
+            it = m_queues.erase(it);
+            continue;
+        }
+        if (!it->second.jobs.empty() && (least == m_queues.end() || it->second.usedMicros < least->second.usedMicros)) {
+            least = it;
+        }
+        ++it;
+    }
+    if (least != m_queues.end()) {
+        m_virtualNow = std::max(m_virtualNow, least->second.usedMicros);
+    }
+    return least;
 }
 
 void EngineThread::loop()
@@ -52,17 +106,31 @@ void EngineThread::loop()
             lastIdle = now;
         }
         std::function<void()> job;
+        std::string queue;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_jobs.empty()) {
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+            const auto next = nextQueue();
+            if (next != m_queues.end()) {
+                job = std::move(next->second.jobs.front());
+                next->second.jobs.pop_front();
+                queue = next->first;
             } else if (m_stopping) {
                 return;
             }
         }
         if (job) {
+            // Engine time is what the job costs, whatever the injectable
+            // clock says.
+            const std::int64_t begun = steadyMicros();
             job();
+            const std::int64_t used = steadyMicros() - begun;
+            std::lock_guard lock(m_mutex);
+            if (const auto found = m_queues.find(queue); found != m_queues.end()) {
+                found->second.usedMicros += std::max<std::int64_t>(1, used);
+                if (found->second.jobs.empty() && found->second.forgotten) {
+                    m_queues.erase(found);
+                }
+            }
             continue;
         }
         // A job posted since the queue was seen empty has written the

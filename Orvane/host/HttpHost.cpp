@@ -4,15 +4,18 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -48,18 +51,28 @@ const char* reasonPhrase(int status)
     }
 }
 
+// The status line and headers of an answer, and its body when it is text
+// (a file follows from its descriptor).
 std::string responseBytes(const HostResponse& answer, bool head, bool keepAlive)
 {
     std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
     bytes += "Content-Type: " + answer.contentType + "\r\n";
-    bytes += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    bytes += "Content-Length: " + std::to_string(answer.bodySize()) + "\r\n";
     bytes += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
     bytes += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!head) {
+    if (!head && !answer.file) {
         bytes += answer.body;
     }
     return bytes;
 }
+
+// The bytes of a file a connection sends at one go: the loop goes on to the
+// others between pieces.
+constexpr std::size_t FILE_PIECE = 256 * 1024;
+// A request's answer may wait this long for the engine before its
+// connection is given up (the engine answers each call within its own
+// time-out; this only bounds a lost answer).
+constexpr std::int64_t ANSWER_MILLIS = 5 * 60 * 1000;
 
 // What the refusal of a request that could not be read says.
 const char* readFailure(int status)
@@ -77,19 +90,89 @@ const char* readFailure(int status)
 
 }  // namespace
 
+// Where the package server's answers come back to the loop, from the
+// request threads and from the engine thread.  It lives as long as an
+// answer may still come: an answer made after the host stopped is dropped.
+struct Mailbox {
+    struct Answer {
+        int fd;
+        std::uint64_t number;
+        std::string bytes;
+        std::shared_ptr<const FileBody> file;
+        bool keepAlive;
+    };
+
+    Mailbox() : wakeUp(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Mailbox()
+    {
+        if (wakeUp >= 0) {
+            close(wakeUp);
+        }
+    }
+    Mailbox(const Mailbox&) = delete;
+    Mailbox& operator=(const Mailbox&) = delete;
+
+    void signal() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeUp, &one, sizeof one);
+    }
+    void deliver(Answer answer)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (closed) {
+                return;
+            }
+            answers.push_back(std::move(answer));
+        }
+        signal();
+    }
+    std::deque<Answer> take()
+    {
+        std::deque<Answer> ready;
+        std::lock_guard lock(mutex);
+        ready.swap(answers);
+        return ready;
+    }
+    void shut()
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+        answers.clear();
+    }
+
+    int wakeUp;  // an eventfd: answers are ready, or the host stops
+    std::mutex mutex;
+    std::deque<Answer> answers;
+    bool closed = false;
+};
+
 struct HttpHost::Impl {
     enum class Phase { Reading, Answering, Writing };
 
     struct Connection {
-        Connection(int f, std::uint64_t n, const HttpRequestLimits& limits) : fd(f), number(n), reader(limits) {}
+        Connection(int f, std::uint64_t n, std::string a, const HttpRequestLimits& limits)
+            : fd(f), number(n), address(std::move(a)), reader(limits)
+        {
+        }
         int fd;
         std::uint64_t number;
+        std::string address;
         HttpRequestReader reader;
         Phase phase = Phase::Reading;
         std::int64_t deadline = 0;
+        // When the connection began to wait for its client (accepted, or
+        // its last answer sent): the one waiting longest makes room first.
+        std::int64_t since = 0;
         bool requestStarted = false;
+        bool continueSent = false;
+        // Whether an answer has been sent on it.
+        bool answered = false;
         std::string output;
         std::size_t written = 0;
+        std::shared_ptr<const FileBody> file;
+        off_t fileOffset = 0;
         bool closeAfterWrite = false;
     };
     struct Job {
@@ -99,12 +182,6 @@ struct HttpHost::Impl {
         bool head;
         bool keepAlive;
     };
-    struct Answer {
-        int fd;
-        std::uint64_t number;
-        std::string bytes;
-        bool keepAlive;
-    };
 
     Impl(PackageServer& s, HttpLimits l) : server(s), limits(l) {}
 
@@ -112,24 +189,26 @@ struct HttpHost::Impl {
     HttpLimits limits;
     int listening = -1;
     int epoll = -1;
-    int wakeUp = -1;  // an eventfd: answers are ready, or the host stops
+    std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
     std::thread loopThread;
     std::vector<std::thread> workers;
     std::map<int, Connection> connections;
     std::uint64_t lastNumber = 0;
+    // No deadline falls before this (every deadline set lowers it).
+    std::int64_t nextExpiry = 0;
 
     std::mutex mutex;
     std::condition_variable jobReady;
     std::deque<Job> jobs;
-    std::deque<Answer> answers;
     bool stopping = false;
 
     ~Impl()
     {
+        mailbox->shut();
         for (auto& [fd, connection] : connections) {
             close(fd);
         }
-        for (int fd : {listening, epoll, wakeUp}) {
+        for (int fd : {listening, epoll}) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -152,10 +231,10 @@ struct HttpHost::Impl {
     }
     void unwatch(int fd) const { epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr); }
 
-    void signal() const
+    void setDeadline(Connection& c, std::int64_t at)
     {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(wakeUp, &one, sizeof one);
+        c.deadline = at;
+        nextExpiry = std::min(nextExpiry, at);
     }
 
     void drop(int fd)
@@ -165,14 +244,61 @@ struct HttpHost::Impl {
         connections.erase(fd);
     }
 
+    // Closes the connection waiting longest for its client: of `address`
+    // when given, else of the address holding most connections.  Whether
+    // one went.
+    bool makeRoom(const std::string* address)
+    {
+        std::map<std::string, std::size_t> held;
+        if (!address) {
+            for (const auto& [fd, c] : connections) {
+                ++held[c.address];
+            }
+        }
+        const auto holding = [&](const Connection& c) { return address ? 0 : held[c.address]; };
+        // Within an address, a connection that never sent a request goes
+        // before one that has been answered, and that before one whose
+        // request is on its way.
+        const auto rank = [](const Connection& c) { return c.requestStarted ? 2 : c.answered ? 1 : 0; };
+        const Connection* chosen = nullptr;
+        for (const auto& [fd, c] : connections) {
+            if (c.phase != Phase::Reading || (address && c.address != *address)) {
+                continue;
+            }
+            if (!chosen || holding(c) > holding(*chosen) ||
+                (holding(c) == holding(*chosen) &&
+                 (rank(c) < rank(*chosen) || (rank(c) == rank(*chosen) && c.since < chosen->since)))) {
+                chosen = &c;
+            }
+        }
+        if (!chosen) {
+            return false;
+        }
+        drop(chosen->fd);
+        return true;
+    }
+
     void acceptAll()
     {
         for (;;) {
-            const int fd = accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            const int fd =
+                accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 return;
             }
-            if (connections.size() >= limits.maxConnections) {
+            char text[INET_ADDRSTRLEN] = "";
+            inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+            const std::string address = text;
+            std::size_t waiting = 0;
+            for (const auto& [other, c] : connections) {
+                waiting += c.address == address && c.phase == Phase::Reading ? 1 : 0;
+            }
+            if (waiting >= limits.maxWaitingConnectionsPerAddress) {
+                makeRoom(&address);
+            }
+            if (connections.size() >= limits.maxConnections && !makeRoom(nullptr)) {
                 close(fd);
                 continue;
             }
@@ -181,13 +307,19 @@ struct HttpHost::Impl {
             const int yes = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             Connection& connection =
-                connections.try_emplace(fd, fd, ++lastNumber, requestLimits()).first->second;
-            connection.deadline = now() + limits.idleMillis;
+                connections.try_emplace(fd, fd, ++lastNumber, address, requestLimits()).first->second;
+            connection.since = now();
+            setDeadline(connection, connection.since + limits.idleMillis);
             watch(fd, EPOLLIN | EPOLLRDHUP);
+            // A request already sent is read at once, so that making room
+            // for the connections accepted after it cannot take it for one
+            // that never sent anything.
+            readFrom(connection);
         }
     }
 
-    // Writes what the connection still owes; false when it is to go.
+    // Writes what the connection still owes, the answer's text and then its
+    // file a piece at a time; false when it is to go.
     bool flush(Connection& c)
     {
         while (c.written < c.output.size()) {
@@ -203,6 +335,35 @@ struct HttpHost::Impl {
                 return false;
             }
             c.written += static_cast<std::size_t>(n);
+            // The time to take an answer runs from the last piece taken.
+            setDeadline(c, now() + limits.writeMillis);
+        }
+        if (c.file) {
+            for (std::size_t sent = 0; static_cast<std::uint64_t>(c.fileOffset) < c.file->size;) {
+                if (sent >= FILE_PIECE) {
+                    // The others' turn: the loop comes back when the socket
+                    // is still writable.
+                    watch(c.fd, EPOLLOUT);
+                    return true;
+                }
+                const std::uint64_t left = c.file->size - static_cast<std::uint64_t>(c.fileOffset);
+                const ssize_t n = sendfile(c.fd, c.file->fd, &c.fileOffset, std::min<std::uint64_t>(left, FILE_PIECE));
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    watch(c.fd, EPOLLOUT);
+                    return true;
+                }
+                // A file cut short since its length was sent cannot be
+                // finished: the client sees the connection end early.
+                if (n <= 0) {
+                    return false;
+                }
+                sent += static_cast<std::size_t>(n);
+                setDeadline(c, now() + limits.writeMillis);
+            }
+            c.file.reset();
         }
         c.output.clear();
         c.written = 0;
@@ -211,7 +372,10 @@ struct HttpHost::Impl {
         }
         c.phase = Phase::Reading;
         c.requestStarted = false;
-        c.deadline = now() + limits.idleMillis;
+        c.continueSent = false;
+        c.answered = true;
+        c.since = now();
+        setDeadline(c, c.since + limits.idleMillis);
         watch(c.fd, EPOLLIN | EPOLLRDHUP);
         // A request sent before the last answer is read on at once.
         return consume(c, c.reader.next());
@@ -219,13 +383,15 @@ struct HttpHost::Impl {
 
     // Sends an answer; false when the connection is to go (the caller drops
     // it).
-    bool send(Connection& c, std::string bytes, bool keepAlive)
+    bool send(Connection& c, std::string bytes, std::shared_ptr<const FileBody> file, bool keepAlive)
     {
         c.phase = Phase::Writing;
         c.output = std::move(bytes);
         c.written = 0;
+        c.file = std::move(file);
+        c.fileOffset = 0;
         c.closeAfterWrite = c.closeAfterWrite || !keepAlive;
-        c.deadline = now() + limits.writeMillis;
+        setDeadline(c, now() + limits.writeMillis);
         return flush(c);
     }
 
@@ -235,32 +401,34 @@ struct HttpHost::Impl {
     {
         if (c.reader.started() && !c.requestStarted) {
             c.requestStarted = true;
-            c.deadline = now() + limits.requestMillis;
+            setDeadline(c, now() + limits.requestMillis);
         }
         if (state == HttpRequestReader::State::Failed) {
             const int status = c.reader.failureStatus();
             return send(c, responseBytes({status, "text/plain; charset=UTF-8", readFailure(status)}, false, false),
-                        false);
+                        nullptr, false);
         }
         if (state == HttpRequestReader::State::Incomplete) {
-            if (c.reader.wantsContinue() && c.output.empty()) {
-                c.output = "HTTP/1.1 100 Continue\r\n\r\n";
-                const ssize_t n = ::send(c.fd, c.output.data(), c.output.size(), MSG_NOSIGNAL);
-                c.output.clear();
+            // Said once a request: the client sends its body on hearing it.
+            if (c.reader.wantsContinue() && !c.continueSent) {
+                c.continueSent = true;
+                static constexpr std::string_view CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+                const ssize_t n = ::send(c.fd, CONTINUE.data(), CONTINUE.size(), MSG_NOSIGNAL);
                 return n > 0;
             }
             return true;
         }
         const HttpRequestReader::Request& r = c.reader.request();
         c.phase = Phase::Answering;
-        // No deadline while the answer is made: the request threads and the
-        // engine answer within their own time-outs.
-        c.deadline = INT64_MAX;
+        c.continueSent = false;
+        // The request threads and the engine answer within their own
+        // time-outs; this only gives up an answer that was lost.
+        setDeadline(c, now() + ANSWER_MILLIS);
         watch(c.fd, EPOLLRDHUP);
         Job job{c.fd,
                 c.number,
                 {r.method, r.target, r.header("Host"), r.header("X-Orvane-Handle"), r.body, r.header("Origin"),
-                 c.number},
+                 c.number, c.address},
                 r.method == "HEAD",
                 r.keepAlive()};
         {
@@ -298,18 +466,19 @@ struct HttpHost::Impl {
 
     void deliverAnswers()
     {
-        std::deque<Answer> ready;
-        {
-            std::lock_guard lock(mutex);
-            ready.swap(answers);
-        }
-        for (Answer& answer : ready) {
+        for (Mailbox::Answer& answer : mailbox->take()) {
             const auto found = connections.find(answer.fd);
             // The client may have gone, and its descriptor been reused.
-            if (found == connections.end() || found->second.number != answer.number) {
+            if (found == connections.end() || found->second.number != answer.number ||
+                found->second.phase != Phase::Answering) {
                 continue;
             }
-            if (!send(found->second, std::move(answer.bytes), answer.keepAlive)) {
+            bool kept = false;
+            try {
+                kept = send(found->second, std::move(answer.bytes), std::move(answer.file), answer.keepAlive);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!kept) {
                 drop(answer.fd);
             }
         }
@@ -320,6 +489,12 @@ struct HttpHost::Impl {
     int expire()
     {
         const std::int64_t t = now();
+        // The connections are looked at only when one is due: with many of
+        // them and many wake-ups, a look at every wake-up would cost the
+        // loop more than its work.
+        if (t < nextExpiry) {
+            return static_cast<int>(nextExpiry - t);
+        }
         std::int64_t next = t + LONGEST_WAIT_MILLIS;
         std::vector<int> late;
         for (auto& [fd, c] : connections) {
@@ -339,14 +514,48 @@ struct HttpHost::Impl {
             }
             drop(fd);
         }
+        nextExpiry = next;
         return static_cast<int>(std::max<std::int64_t>(0, next - t));
+    }
+
+    void handle(int fd, std::uint32_t what)
+    {
+        const auto found = connections.find(fd);
+        if (found == connections.end()) {
+            return;
+        }
+        Connection& c = found->second;
+        if (c.phase == Phase::Answering) {
+            // The client is gone or has said all it will: the answer is
+            // still made, sent if it can be, and the connection closed;
+            // until then it is not watched.
+            unwatch(fd);
+            c.closeAfterWrite = true;
+            return;
+        }
+        if (what & (EPOLLERR | EPOLLHUP)) {
+            drop(fd);
+            return;
+        }
+        if (c.phase == Phase::Writing && (what & EPOLLOUT)) {
+            if (!flush(c)) {
+                drop(fd);
+            }
+        } else if (c.phase == Phase::Reading && (what & (EPOLLIN | EPOLLRDHUP))) {
+            readFrom(c);
+        }
     }
 
     void loop()
     {
         std::vector<epoll_event> events(256);
         for (;;) {
-            const int waited = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), expire());
+            int wait = LONGEST_WAIT_MILLIS;
+            try {
+                wait = expire();
+            } catch (const std::bad_alloc&) {
+            }
+            const int waited = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), wait);
             {
                 std::lock_guard lock(mutex);
                 if (stopping) {
@@ -356,38 +565,23 @@ struct HttpHost::Impl {
             for (int i = 0; i < waited; ++i) {
                 const int fd = events[static_cast<std::size_t>(i)].data.fd;
                 const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
-                if (fd == listening) {
-                    acceptAll();
-                    continue;
-                }
-                if (fd == wakeUp) {
+                if (fd == mailbox->wakeUp) {
                     std::uint64_t count;
-                    [[maybe_unused]] const ssize_t r = read(wakeUp, &count, sizeof count);
+                    [[maybe_unused]] const ssize_t r = read(mailbox->wakeUp, &count, sizeof count);
                     continue;
                 }
-                const auto found = connections.find(fd);
-                if (found == connections.end()) {
-                    continue;
-                }
-                Connection& c = found->second;
-                if (c.phase == Phase::Answering) {
-                    // The client is gone or has said all it will: the answer
-                    // is still made, sent if it can be, and the connection
-                    // closed; until then it is not watched.
-                    unwatch(fd);
-                    c.closeAfterWrite = true;
-                    continue;
-                }
-                if (what & (EPOLLERR | EPOLLHUP)) {
-                    drop(fd);
-                    continue;
-                }
-                if (c.phase == Phase::Writing && (what & EPOLLOUT)) {
-                    if (!flush(c)) {
+                // Memory that runs out ends the connection it was wanted
+                // for, never the host.
+                try {
+                    if (fd == listening) {
+                        acceptAll();
+                    } else {
+                        handle(fd, what);
+                    }
+                } catch (const std::bad_alloc&) {
+                    if (fd != listening && connections.count(fd)) {
                         drop(fd);
                     }
-                } else if (c.phase == Phase::Reading && (what & (EPOLLIN | EPOLLRDHUP))) {
-                    readFrom(c);
                 }
             }
             deliverAnswers();
@@ -407,12 +601,20 @@ struct HttpHost::Impl {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            const HostResponse answer = server.respond(job.request);
-            {
-                std::lock_guard lock(mutex);
-                answers.push_back({job.fd, job.number, responseBytes(answer, job.head, job.keepAlive), job.keepAlive});
+            const auto answered = std::make_shared<std::atomic<bool>>(false);
+            const auto answer = [box = mailbox, fd = job.fd, number = job.number, head = job.head,
+                                 keepAlive = job.keepAlive, answered](HostResponse response) {
+                answered->store(true);
+                std::shared_ptr<const FileBody> file = head ? nullptr : response.file;
+                box->deliver({fd, number, responseBytes(response, head, keepAlive), std::move(file), keepAlive});
+            };
+            try {
+                server.respond(job.request, answer);
+            } catch (const std::bad_alloc&) {
+                if (!answered->load()) {
+                    answer({503, "text/plain; charset=UTF-8", "out of memory"});
+                }
             }
-            signal();
         }
     }
 };
@@ -426,9 +628,7 @@ HttpHost::~HttpHost()
         m_impl->stopping = true;
     }
     m_impl->jobReady.notify_all();
-    if (m_impl->wakeUp >= 0) {
-        m_impl->signal();
-    }
+    m_impl->mailbox->signal();
     if (m_impl->loopThread.joinable()) {
         m_impl->loopThread.join();
     }
@@ -442,8 +642,7 @@ int HttpHost::start(int port)
     Impl& impl = *m_impl;
     impl.listening = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     impl.epoll = epoll_create1(EPOLL_CLOEXEC);
-    impl.wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (impl.listening < 0 || impl.epoll < 0 || impl.wakeUp < 0) {
+    if (impl.listening < 0 || impl.epoll < 0 || impl.mailbox->wakeUp < 0) {
         return -1;
     }
     // Without SO_REUSEPORT a port already in use is refused, not shared.
@@ -462,7 +661,7 @@ int HttpHost::start(int port)
     const int bound = ntohs(address.sin_port);
     impl.server.setPort(bound);
     impl.watch(impl.listening, EPOLLIN);
-    impl.watch(impl.wakeUp, EPOLLIN);
+    impl.watch(impl.mailbox->wakeUp, EPOLLIN);
     for (std::size_t i = 0; i < std::max<std::size_t>(1, impl.limits.requestThreads); ++i) {
         impl.workers.emplace_back([&impl] { impl.work(); });
     }

@@ -1,15 +1,24 @@
 // The HTTP side of orvane-host --serve: it listens on 127.0.0.1 only and
 // carries each request to the package server and its answer back.
 //
-// One thread watches every connection and reads requests as their bytes
-// come; only a whole request takes one of the request threads, which wait
-// for the package server (and the engine thread behind it).  A connection
-// that sits idle or sends its request slowly therefore holds no thread, and
-// the bounds below close it: a client has `requestMillis` from the first
-// byte of a request to its last, a kept-alive connection may wait
-// `idleMillis` for its next request, and an answer must be taken within
-// `writeMillis`.  Request lines and headers are bounded in count and size
-// (431), bodies by the package server's limit (413).
+// One thread watches every connection, reads requests as their bytes come
+// and writes answers as the client takes them; a whole request goes to one
+// of the request threads, which hand it to the package server.  The
+// package server answers files and refusals at once and a control's call
+// when the engine thread has made it, so no thread waits for the engine
+// for a client.  A connection that sits idle or sends its request slowly
+// holds no thread, and the bounds below close it: a client has
+// `requestMillis` from the first byte of a request to its last, a
+// kept-alive connection may wait `idleMillis` for its next request, and an
+// answer must be taken within `writeMillis`.  Request lines and headers are
+// bounded in count and size (431), bodies by the package server's limit
+// (413).  A file is sent from its descriptor as the client takes it, so
+// what a connection holds in memory is its request and an answer's text.
+//
+// No client keeps others out: when the connections are at their bound, or
+// one client address has too many waiting for a request, a new connection
+// takes the place of the one waiting longest of the address holding most
+// (of its own address, for the latter).
 #pragma once
 
 #include "Orvane/host/HttpRequestReader.h"
@@ -25,10 +34,14 @@ struct HttpLimits {
     int requestMillis = 10 * 1000;
     int idleMillis = 30 * 1000;
     int writeMillis = 10 * 1000;
-    // Connections open at once; more are closed as they come.
+    // Connections open at once; beyond it a waiting connection of the
+    // address holding most makes room, or the new one is closed.
     std::size_t maxConnections = 1000;
-    // Requests answered at once (each waits for the engine thread).
-    std::size_t requestThreads = 32;
+    // Connections of one client address waiting for a request (idle, or
+    // with a request not yet whole); beyond it its longest waiting closes.
+    std::size_t maxWaitingConnectionsPerAddress = 256;
+    // Threads that take whole requests to the package server.
+    std::size_t requestThreads = 8;
 };
 
 class HttpHost {

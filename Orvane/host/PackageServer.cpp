@@ -1,7 +1,11 @@
 #include "Orvane/host/PackageServer.h"
 
-#include <fstream>
-#include <sstream>
+#include <cctype>
+#include <fcntl.h>
+#include <future>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quibo::orvane {
 namespace {
@@ -14,6 +18,8 @@ const std::string BUSY = reinterpret_cast<const char*>(
 HostResponse refusal(int status, const char* reason) { return {status, "text/plain; charset=UTF-8", reason}; }
 
 }  // namespace
+
+FileBody::~FileBody() { close(fd); }
 
 PackageServer::PackageServer(const std::string& folder, const OrvaneClassObject& api, ServerLimits limits)
     : m_folder(folder), m_limits(limits), m_pool(std::make_unique<ControlPool>(api, limits.pool))
@@ -40,21 +46,37 @@ std::size_t PackageServer::controlCount()
 
 HostResponse PackageServer::respond(const HostRequest& request)
 {
+    std::promise<HostResponse> answer;
+    respond(request, [&answer](HostResponse response) { answer.set_value(std::move(response)); });
+    return answer.get_future().get();
+}
+
+void PackageServer::respond(const HostRequest& request, Done done)
+{
     // A page of another site can reach 127.0.0.1 under a name of its own
     // (DNS rebinding); the host answers only to its own address.
     const std::string port = ":" + std::to_string(m_port);
     if (request.host != "127.0.0.1" + port && request.host != "localhost" + port) {
-        return refusal(403, "unknown host");
+        return done(refusal(403, "unknown host"));
     }
     // Another site's page may send requests here too, though it cannot read
     // the answers: only the served pages' own requests reach a control.
     if (!request.origin.empty() && request.origin != "http://" + request.host) {
-        return refusal(403, "foreign origin");
+        return done(refusal(403, "foreign origin"));
     }
     if (request.body.size() > m_limits.maxBody) {
-        return refusal(413, "request too large");
+        return done(refusal(413, "request too large"));
     }
-    return request.target.compare(0, CONTROL_PREFIX.size(), CONTROL_PREFIX) == 0 ? control(request) : file(request);
+    if (request.target.compare(0, CONTROL_PREFIX.size(), CONTROL_PREFIX) == 0) {
+        return control(request, std::move(done));
+    }
+    HostResponse answer;
+    try {
+        answer = file(request);
+    } catch (const std::bad_alloc&) {
+        answer = refusal(503, "out of memory");
+    }
+    done(std::move(answer));
 }
 
 HostResponse PackageServer::file(const HostRequest& request) const
@@ -75,54 +97,165 @@ HostResponse PackageServer::file(const HostRequest& request) const
     case StaticFolder::Outcome::Found:
         break;
     }
-    std::ifstream in(found.file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
+    const int fd = open(found.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return refusal(403, "forbidden");
     }
-    return {200, StaticFolder::contentType(found.file), bytes.str()};
+    auto body = std::make_shared<FileBody>(fd, 0);
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return refusal(403, "forbidden");
+    }
+    body->size = static_cast<std::uint64_t>(status.st_size);
+    return {200, StaticFolder::contentType(found.file), {}, std::move(body)};
 }
 
-HostResponse PackageServer::control(const HostRequest& request)
+void PackageServer::control(const HostRequest& request, Done done)
 {
     if (request.method != "POST") {
-        return refusal(405, "method not allowed");
+        return done(refusal(405, "method not allowed"));
     }
     const std::string name = request.target.substr(CONTROL_PREFIX.size());
-    if (name == "create") {
-        const ControlPool::Created created = m_engine->run([&] { return m_pool->create(request.connection); });
-        switch (created.refusal) {
-        case ControlPool::Refusal::None:
-            return {200, "text/plain; charset=UTF-8", created.handle};
-        case ControlPool::Refusal::ConnectionFull:
-            return {429, "text/plain; charset=UTF-8", BUSY};
-        case ControlPool::Refusal::PoolFull:
-            return {503, "text/plain; charset=UTF-8", BUSY};
-        case ControlPool::Refusal::NotCreated:
-            break;
-        }
-        return refusal(500, "the control could not be created");
-    }
     const std::optional<ControlMethod> method = controlMethodNamed(name);
-    if (!method && name != "release") {
-        return refusal(404, "no such method");
+    if (!method && name != "release" && name != "create") {
+        return done(refusal(404, "no such method"));
     }
-    if (request.handle.empty()) {
-        return refusal(400, "no handle");
+    if (name != "create" && request.handle.empty()) {
+        return done(refusal(400, "no handle"));
     }
-    if (!method) {
-        const bool released = m_engine->run([&] { return m_pool->release(request.handle); });
-        return released ? HostResponse{} : refusal(404, "unknown handle");
+    if (method == ControlMethod::IsetUserQuestion && request.body.size() > m_limits.maxQuestion) {
+        return done(refusal(413, "question too long"));
     }
-    if (*method == ControlMethod::IsetUserQuestion && request.body.size() > m_limits.maxQuestion) {
-        return refusal(413, "question too long");
+    // Each conversation has a queue of its own on the engine thread; a new
+    // control's queue is its client address's.  What one client may have
+    // waiting is bounded, so that its requests cannot fill the engine's
+    // queues or the host's memory.
+    const std::string queue = name == "create" ? "create " + request.address : request.handle;
+    {
+        std::lock_guard lock(m_waitingMutex);
+        std::size_t& ofConversation = m_waitingByConversation[queue];
+        std::size_t& ofAddress = m_waitingByAddress[request.address];
+        // New controls are asked for by many pages at once and cost little:
+        // only the address's bound holds them.
+        const bool conversationFull = name != "create" && ofConversation >= m_limits.maxWaitingPerConversation;
+        if (conversationFull || ofAddress >= m_limits.maxWaitingPerAddress) {
+            if (ofConversation == 0) {
+                m_waitingByConversation.erase(queue);
+            }
+            if (ofAddress == 0) {
+                m_waitingByAddress.erase(request.address);
+            }
+            return done({429, "text/plain; charset=UTF-8", BUSY});
+        }
+        ++ofConversation;
+        ++ofAddress;
     }
-    if (*method == ControlMethod::Iinitialize) {
+    m_engine->post(
+        [this, request, method, queue, done = std::move(done)] {
+            HostResponse answer;
+            try {
+                if (!m_pool) {
+                    answer = refusal(503, "the host is stopping");
+                } else if (method) {
+                    answer = callControl(request, *method);
+                } else if (request.target == "/orvane/create") {
+                    answer = createControl(request);
+                } else {
+                    answer = releaseControl(request);
+                }
+            } catch (const std::bad_alloc&) {
+                answer = refusal(503, "out of memory");
+            } catch (...) {
+                answer = refusal(500, "the control failed");
+            }
+            {
+                std::lock_guard lock(m_waitingMutex);
+                if (--m_waitingByConversation[queue] == 0) {
+                    m_waitingByConversation.erase(queue);
+                }
+                if (--m_waitingByAddress[request.address] == 0) {
+                    m_waitingByAddress.erase(request.address);
+                }
+            }
+            done(std::move(answer));
+        },
+        queue);
+}
+
+HostResponse PackageServer::createControl(const HostRequest& request)
+{
+    const ControlPool::Created created = m_pool->create(request.connection, request.address);
+    switch (created.refusal) {
+    case ControlPool::Refusal::None:
+        return {200, "text/plain; charset=UTF-8", created.handle};
+    case ControlPool::Refusal::ConnectionFull:
+    case ControlPool::Refusal::AddressFull:
+        return {429, "text/plain; charset=UTF-8", BUSY};
+    case ControlPool::Refusal::PoolFull:
+        return {503, "text/plain; charset=UTF-8", BUSY};
+    case ControlPool::Refusal::NotCreated:
+        break;
+    }
+    return refusal(500, "the control could not be created");
+}
+
+HostResponse PackageServer::releaseControl(const HostRequest& request)
+{
+    if (!m_pool->release(request.handle)) {
+        return refusal(404, "unknown handle");
+    }
+    m_engine->forget(request.handle);
+    return {};
+}
+
+HostResponse PackageServer::callControl(const HostRequest& request, ControlMethod method)
+{
+    if (method == ControlMethod::Iinitialize) {
         return initialize(request);
     }
-    const auto result = m_engine->run([&] { return m_pool->call(request.handle, *method, request.body); });
-    return result ? HostResponse{200, "text/plain; charset=UTF-8", *result} : refusal(404, "unknown handle");
+    const auto result = m_pool->call(request.handle, method, request.body);
+    if (!result) {
+        return refusal(404, "unknown handle");
+    }
+    return {200, "text/plain; charset=UTF-8",
+            method == ControlMethod::IgetErrorMessage ? withoutServerPaths(*result) : *result};
+}
+
+std::string PackageServer::withoutServerPaths(const std::string& text) const
+{
+    const std::string& root = m_folder.root();
+    const std::string inside = root == "/" ? root : root + "/";
+    const auto inName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("._~%+-").find(c) != std::string_view::npos;
+    };
+    const auto ends = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == ')'; };
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        // A URL ("scheme://host/...") is no path of the server's.
+        if (text.compare(i, 3, "://") == 0) {
+            while (i < text.size() && !ends(text[i])) {
+                out += text[i++];
+            }
+            continue;
+        }
+        if (text[i] != '/' || (i > 0 && (inName(text[i - 1]) || text[i - 1] == '/'))) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !ends(text[end])) {
+            ++end;
+        }
+        // A path ends before the punctuation that closes its sentence.
+        while (end > i + 1 && std::string_view(":,.;").find(text[end - 1]) != std::string_view::npos) {
+            --end;
+        }
+        const std::string path = text.substr(i, end - i);
+        out += path.compare(0, inside.size(), inside) == 0 ? path.substr(inside.size() - 1)
+                                                            : path.substr(path.rfind('/') + 1);
+        i = end;
+    }
+    return out;
 }
 
 HostResponse PackageServer::packageList() const
@@ -169,15 +302,7 @@ HostResponse PackageServer::packageList() const
 HostResponse PackageServer::initialize(const HostRequest& request)
 {
     const std::string file = knowledgeFile(request);
-    std::optional<std::string> started;
-    std::string reason;
-    m_engine->run([&] {
-        started = m_pool->call(request.handle, ControlMethod::Iinitialize, file);
-        if (started && *started != "1") {
-            reason = m_pool->call(request.handle, ControlMethod::IgetErrorMessage, "").value_or("");
-            m_pool->call(request.handle, ControlMethod::IfreeErrorBstr, "");
-        }
-    });
+    const std::optional<std::string> started = m_pool->call(request.handle, ControlMethod::Iinitialize, file);
     if (!started) {
         return refusal(404, "unknown handle");
     }
@@ -189,7 +314,9 @@ HostResponse PackageServer::initialize(const HostRequest& request)
     if (file.empty()) {
         return {404, "text/plain; charset=UTF-8", "no knowledge file at " + request.body + " in the served folder"};
     }
-    return {500, "text/plain; charset=UTF-8", reason.empty() ? std::string("the control did not start") : reason};
+    const std::string reason = m_pool->call(request.handle, ControlMethod::IgetErrorMessage, "").value_or("");
+    return {500, "text/plain; charset=UTF-8",
+            reason.empty() ? std::string("the control did not start") : withoutServerPaths(reason)};
 }
 
 std::string PackageServer::knowledgeFile(const HostRequest& request) const

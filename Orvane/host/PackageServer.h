@@ -13,7 +13,10 @@
 #include "Orvane/host/StaticFolder.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace quibo::orvane {
@@ -28,12 +31,30 @@ struct HostRequest {
     // The connection the request came on (numbered by the HTTP shell; 0
     // when there is none).
     std::uint64_t connection = 0;
+    // The client's address ("" when none is known).
+    std::string address = {};
+};
+
+// A file an answer carries: sent from its descriptor in pieces, never read
+// into memory whole.  Closed when the last answer holding it goes.
+struct FileBody {
+    FileBody(int descriptor, std::uint64_t bytes) : fd(descriptor), size(bytes) {}
+    ~FileBody();
+    FileBody(const FileBody&) = delete;
+    FileBody& operator=(const FileBody&) = delete;
+
+    int fd;
+    std::uint64_t size;
 };
 
 struct HostResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=UTF-8";
     std::string body;
+    // Set instead of the body for a served file.
+    std::shared_ptr<const FileBody> file = {};
+
+    std::uint64_t bodySize() const { return file ? file->size : body.size(); }
 };
 
 struct ServerLimits {
@@ -45,6 +66,11 @@ struct ServerLimits {
     std::size_t maxQuestion = 4096;
     PoolLimits pool;
     int idleCheckMillis = 60 * 1000;
+    // Requests waiting for the engine (queued or under way) that one
+    // conversation, and all the pages of one client address, may have at
+    // once; beyond either, 429 at once.
+    std::size_t maxWaitingPerConversation = 4;
+    std::size_t maxWaitingPerAddress = 128;
 };
 
 class PackageServer {
@@ -60,14 +86,27 @@ public:
     // The port the host listens on; the Host header must name it.
     void setPort(int port) { m_port = port; }
 
+    // Answers `request` through `done`, called once: at once for a file or
+    // a refusal, on the engine thread when a control answers.  `done` must
+    // not wait for anything.
+    using Done = std::function<void(HostResponse)>;
+    void respond(const HostRequest& request, Done done);
+    // The same, waiting for the answer.
     HostResponse respond(const HostRequest& request);
     std::size_t controlCount();
 
 private:
     HostResponse file(const HostRequest& request) const;
+    void control(const HostRequest& request, Done done);
+    // A control's call, on the engine thread.
+    HostResponse callControl(const HostRequest& request, ControlMethod method);
+    HostResponse createControl(const HostRequest& request);
+    HostResponse releaseControl(const HostRequest& request);
+    // `text` with the server's own absolute paths taken out: a file of the
+    // served folder as its path on the site, any other as its name.
+    std::string withoutServerPaths(const std::string& text) const;
     // The root of a folder of packages: a page with a link to each.
     HostResponse packageList() const;
-    HostResponse control(const HostRequest& request);
     // Iinitialize: 200 "1" once the control started; else 404 for a URL
     // that names no file of the folder, or 500 with the control's reason.
     HostResponse initialize(const HostRequest& request);
@@ -80,6 +119,9 @@ private:
     int m_port = 0;
     std::unique_ptr<ControlPool> m_pool;
     std::unique_ptr<EngineThread> m_engine;
+    std::mutex m_waitingMutex;
+    std::map<std::string, std::size_t> m_waitingByConversation;
+    std::map<std::string, std::size_t> m_waitingByAddress;
 };
 
 }  // namespace quibo::orvane

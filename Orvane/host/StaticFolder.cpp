@@ -63,12 +63,19 @@ StaticFolder::Lookup StaticFolder::find(std::string_view target) const
     if (m_root.empty() || target.empty() || target[0] != '/' || !percentDecode(target, path)) {
         return {Outcome::BadRequest, {}};
     }
-    std::string candidate = m_root;
+    // With the root "/", the file names are built from "" so that no path
+    // starts "//".
+    std::string candidate = m_root == "/" ? std::string() : m_root;
     for (std::size_t begin = 1; begin <= path.size();) {
         const std::size_t end = std::min(path.find('/', begin), path.size());
         const std::string_view segment = std::string_view(path).substr(begin, end - begin);
         if (segment == "..") {
             return {Outcome::Forbidden, {}};
+        }
+        // Files and folders whose names start with '.' (.git, .htpasswd,
+        // an editor's backup) are no part of a package.
+        if (segment.size() > 1 && segment[0] == '.') {
+            return {Outcome::NotFound, {}};
         }
         if (!segment.empty() && segment != ".") {
             candidate += '/';
@@ -80,15 +87,22 @@ StaticFolder::Lookup StaticFolder::find(std::string_view target) const
     if (folder) {
         candidate += "/index.html";
     }
+    const std::string rootIndex = (m_root == "/" ? std::string() : m_root) + "/index.html";
     // Symbolic links are followed, and then the file must still lie inside.
     const std::string file = resolved(candidate);
     if (file.empty()) {
-        return {folder && candidate == m_root + "/index.html" ? Outcome::PackageList : Outcome::NotFound, {}};
+        return {folder && candidate == rootIndex ? Outcome::PackageList : Outcome::NotFound, {}};
     }
+    // The root "/" is its own prefix; any other root is followed by '/'.
+    const std::string inside = m_root == "/" ? m_root : m_root + "/";
     struct stat status{};
-    if (file.compare(0, m_root.size() + 1, m_root + "/") != 0 || stat(file.c_str(), &status) != 0 ||
+    if (file.compare(0, inside.size(), inside) != 0 || stat(file.c_str(), &status) != 0 ||
         !S_ISREG(status.st_mode)) {
         return {Outcome::Forbidden, {}};
+    }
+    // A link may lead to a dotfile of the folder: that is not served either.
+    if (file.find("/.", inside.size() - 1) != std::string::npos) {
+        return {Outcome::NotFound, {}};
     }
     return {Outcome::Found, file};
 }
@@ -102,7 +116,7 @@ std::vector<std::string> StaticFolder::packages() const
     }
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && find("/" + name + "/").outcome == Outcome::Found) {
+        if (name[0] != '.' && find("/" + name + "/").outcome == Outcome::Found) {
             names.push_back(name);
         }
     }

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <numeric>
 #include <set>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quibo::orvane {
@@ -61,6 +63,32 @@ TEST(EngineThreadTest, JobsFromSeveralThreadsRunInPostOrderOnOneThreadAndTheIdle
     engine.run([&] { clock.advance(1); });
     engine.run([&] { clock.advance(2500); });
     EXPECT_EQ(engine.run([&] { return idleRuns; }), (std::vector<std::int64_t>{1000, 3500}));
+}
+
+// Conversations share the engine by the time their calls take: one with
+// long calls waiting, however many, does not keep another's short calls
+// waiting behind all of them, and each conversation's calls keep their
+// order.  The first job holds the engine thread until every job is queued.
+TEST(EngineThreadTest, AConversationWithManyLongCallsTakesItsShareAndNoMore)
+{
+    EngineThread engine([] {}, 60000);
+    std::promise<void> allQueued;
+    engine.post([queued = allQueued.get_future().share()] { queued.wait(); }, "holder");
+    std::vector<std::string> ran;
+    for (int i = 0; i < 5; ++i) {
+        engine.post(
+            [&ran, i] {
+                usleep(20 * 1000);
+                ran.push_back("a" + std::to_string(i));
+            },
+            "a");
+    }
+    for (int i = 0; i < 3; ++i) {
+        engine.post([&ran, i] { ran.push_back("b" + std::to_string(i)); }, "b");
+    }
+    allQueued.set_value();
+    EXPECT_EQ(engine.run([&] { return ran; }, "a"),
+              (std::vector<std::string>{"a0", "b0", "b1", "b2", "a1", "a2", "a3", "a4"}));
 }
 
 }  // namespace

@@ -46,10 +46,15 @@ protected:
         m_port = m_http->start(0);
     }
 
-    // A connection of our own, for clients that misbehave.
-    int connectRaw() const
+    // A connection of our own, for clients that misbehave, from a loopback
+    // address of its own.
+    int connectRaw(const char* from = "127.0.0.1") const
     {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(m_port));
@@ -161,6 +166,89 @@ TEST_F(HttpHostTest, SlowIdleAndOversizedRequestsHoldUpNoOne)
         close(fd);
     }
     EXPECT_EQ(status(client().Get("/index.html")), 200);
+}
+
+// A client that asks to be told before it sends its body hears "100
+// Continue" once, however its body then arrives.
+TEST_F(HttpHostTest, AnExpectedContinueIsSaidOncePerRequest)
+{
+    const int fd = connectRaw();
+    sendRaw(fd, "POST /orvane/IgetReplyInfo HTTP/1.1\r\n" + hostHeader() +
+                    "X-Orvane-Handle: h\r\nExpect: 100-continue\r\nContent-Length: 9\r\nConnection: close\r\n\r\n");
+    for (const char* piece : {"abc", "def", "ghi"}) {
+        usleep(50 * 1000);
+        sendRaw(fd, piece);
+    }
+    const std::string answer = receiveAll(fd, 2000);
+    close(fd);
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    EXPECT_EQ(answer.rfind(interim + "HTTP/1.1 404 Not Found\r\n", 0), 0u) << answer;
+    EXPECT_EQ(answer.find(interim, interim.size()), std::string::npos) << answer;
+}
+
+// Idle connections keep no new visitor out: an address waiting on too many
+// loses the one waiting longest, and when the host is at its bound the
+// address holding most makes room, however long another's have waited.
+TEST_F(HttpHostTest, IdleConnectionsKeepNoNewVisitorOut)
+{
+    HttpLimits limits;
+    limits.maxConnections = 10;
+    limits.maxWaitingConnectionsPerAddress = 6;
+    serve(limits);
+    const auto open = [](int fd) {
+        pollfd readable{fd, POLLIN, 0};
+        return poll(&readable, 1, 100) == 0;
+    };
+    std::vector<int> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(connectRaw());
+    }
+    std::vector<int> crowd;
+    for (int i = 0; i < 8; ++i) {
+        crowd.push_back(connectRaw("127.0.0.2"));
+        usleep(5 * 1000);
+    }
+    // The crowd's two first went for its own six; the host is not full.
+    EXPECT_FALSE(open(crowd[0]));
+    EXPECT_FALSE(open(crowd[1]));
+    pages.push_back(connectRaw());
+    EXPECT_TRUE(open(crowd[2]));
+    // The host is full: the crowd, holding most, makes room for the
+    // visitor, though the pages have waited longer.
+    const httplib::Result page = client().Get("/index.html");
+    ASSERT_EQ(status(page), 200);
+    EXPECT_EQ(page->body, "<p>chat</p>");
+    EXPECT_FALSE(open(crowd[2]));
+    EXPECT_TRUE(open(crowd[3]));
+    for (int fd : pages) {
+        EXPECT_TRUE(open(fd));
+    }
+    for (int fd : pages) {
+        close(fd);
+    }
+    for (int fd : crowd) {
+        close(fd);
+    }
+}
+
+// A file more than the client takes at once is sent whole, piece by piece
+// as the client reads, and its length told before it.
+TEST_F(HttpHostTest, ALargeFileIsSentWholeAsTheClientTakesIt)
+{
+    std::string big(5 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>('a' + i % 26);
+    }
+    m_package.write("big.bin", big);
+    const int fd = connectRaw();
+    sendRaw(fd, "GET /big.bin HTTP/1.1\r\n" + hostHeader() + "Connection: close\r\n\r\n");
+    usleep(100 * 1000);
+    const std::string answer = receiveAll(fd, 2000);
+    close(fd);
+    const std::size_t end = answer.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(answer.substr(0, end).find("Content-Length: " + std::to_string(big.size())), std::string::npos);
+    EXPECT_TRUE(answer.compare(end + 4, std::string::npos, big) == 0) << answer.size() - end - 4;
 }
 
 // A question of blanks is answered at once: the host's engine thread,

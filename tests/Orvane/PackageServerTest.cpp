@@ -12,7 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <new>
+#include <unistd.h>
 
 namespace quibo::orvane {
 namespace {
@@ -33,6 +37,10 @@ protected:
         std::filesystem::create_symlink(m_outside.path("secret.txt"), m_package.path("leak.txt"));
         std::filesystem::create_symlink(m_outside.path(), m_package.path("away"));
         std::filesystem::create_symlink("index.html", m_package.path("start.html"));
+        m_package.write(".hidden.html", "hidden");
+        m_package.write(".git/config", "[core]");
+        m_package.write("quibo/.page.js.swp", "swap");
+        std::filesystem::create_symlink(".hidden.html", m_package.path("shown.html"));
     }
 
     std::unique_ptr<PackageServer> serve(ServerLimits limits = {})
@@ -47,6 +55,17 @@ protected:
                              const std::string& body = "")
     {
         return server.respond({"POST", "/orvane/" + method, HOST, handle, body});
+    }
+
+    // The bytes of an answer: its text, or the file it carries.
+    static std::string content(const HostResponse& response)
+    {
+        if (!response.file) {
+            return response.body;
+        }
+        std::string bytes(response.file->size, '\0');
+        const ssize_t n = pread(response.file->fd, bytes.data(), bytes.size(), 0);
+        return n == static_cast<ssize_t>(bytes.size()) ? bytes : "(short read)";
     }
 
     test::TempFolder m_package{"quibo-package"};
@@ -74,8 +93,9 @@ TEST_F(PackageServerTest, APageDrivesAControlOfItsOwn)
     m_package.write("broken.pdata", "not knowledge");
     const HostResponse broken = call(*server, first, "Iinitialize", "http://" + HOST + "/broken.pdata");
     EXPECT_EQ(broken.status, 500);
-    EXPECT_EQ(broken.body, "the knowledge file " + std::filesystem::canonical(m_package.path("broken.pdata")).string() +
-                               " is too short to be a knowledge file");
+    // The page hears which file of the site it was, never where the server
+    // keeps it.
+    EXPECT_EQ(broken.body, "the knowledge file /broken.pdata is too short to be a knowledge file");
     EXPECT_EQ(call(*server, first, "IgetErrorMessage").body, broken.body);
     EXPECT_EQ(call(*server, first, "Iinitialize", "http://" + HOST + "/sample.pdata").body, "1");
     EXPECT_EQ(call(*server, first, "IgetReplyInfo").body, test::sampleGreetings().at(0));
@@ -112,6 +132,11 @@ TEST_F(PackageServerTest, RequestsOutsideTheFolderOrTheProtocolAreRefused)
         {"GET", "/index%zz", HOST, "", "", 400},
         {"GET", "index.html", HOST, "", "", 400},
         {"GET", "/missing.html", HOST, "", "", 404},
+        {"GET", "/.hidden.html", HOST, "", "", 404},
+        {"GET", "/.git/config", HOST, "", "", 404},
+        {"GET", "/quibo/.page.js.swp", HOST, "", "", 404},
+        {"GET", "/quibo/%2epage.js.swp", HOST, "", "", 404},
+        {"GET", "/shown.html", HOST, "", "", 404},
         {"GET", "/index.html", "rebound.example:8123", "", "", 403},
         {"GET", "/index.html", "127.0.0.1:9", "", "", 403},
         {"POST", "/orvane/create", HOST, "", "", 403, "http://evil.example"},
@@ -131,7 +156,7 @@ TEST_F(PackageServerTest, RequestsOutsideTheFolderOrTheProtocolAreRefused)
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.target << " " << c.host;
     }
     const HostResponse page = server->respond({"GET", "/start.html", HOST, "", ""});
-    EXPECT_EQ(page.body, "<p>chat</p>");
+    EXPECT_EQ(content(page), "<p>chat</p>");
     EXPECT_EQ(page.contentType, "text/html; charset=UTF-8");
 }
 
@@ -139,7 +164,7 @@ TEST_F(PackageServerTest, RequestsOutsideTheFolderOrTheProtocolAreRefused)
 // for a folder of packages, a list that links each one.
 TEST_F(PackageServerTest, TheHostsAddressOpensTheChatOrTheListOfPackages)
 {
-    EXPECT_EQ(serve()->respond({"GET", "/", HOST, "", ""}).body, "<p>chat</p>");
+    EXPECT_EQ(content(serve()->respond({"GET", "/", HOST, "", ""})), "<p>chat</p>");
     test::TempFolder packages{"quibo-packages"};
     packages.write("shop/index.html", "<p>shop</p>");
     packages.write("a&b/index.html", "<p>ab</p>");
@@ -155,7 +180,7 @@ TEST_F(PackageServerTest, TheHostsAddressOpensTheChatOrTheListOfPackages)
               std::string::npos)
         << list.body;
     EXPECT_EQ(list.body.find("notes"), std::string::npos);
-    EXPECT_EQ(server.respond({"GET", "/shop/", HOST, "", ""}).body, "<p>shop</p>");
+    EXPECT_EQ(content(server.respond({"GET", "/shop/", HOST, "", ""})), "<p>shop</p>");
 }
 
 // No client holds the pool: a connection gets its share of controls, and a
@@ -228,6 +253,138 @@ TEST_F(PackageServerTest, AQuestionThatCannotBeConvertedGetsAnEmptyReplyOfItsOwn
         EXPECT_EQ(call(*server, handle, "IgetReplyInfo").body, "");
         EXPECT_EQ(m_clock.elapsedMillis(), 0);  // answered without waiting
     }
+}
+
+// A file goes out from its descriptor, never read into memory whole; with
+// the root "/" as the folder, a file is served as from any other folder.
+TEST_F(PackageServerTest, AFileIsSentFromItsDescriptorAndTheRootFolderServesFilesToo)
+{
+    const std::string big(3 << 20, 'x');
+    m_package.write("big.bin", big);
+    const auto server = serve();
+    for (const char* method : {"GET", "HEAD"}) {
+        const HostResponse answer = server->respond({method, "/big.bin", HOST, "", ""});
+        EXPECT_EQ(answer.status, 200);
+        ASSERT_NE(answer.file, nullptr);
+        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(answer.bodySize(), big.size());
+        EXPECT_EQ(content(answer), big);
+    }
+    const StaticFolder root("/");
+    const std::string index = std::filesystem::canonical(m_package.path("index.html")).string();
+    const StaticFolder::Lookup found = root.find(index);
+    EXPECT_EQ(found.outcome, StaticFolder::Outcome::Found);
+    EXPECT_EQ(found.file, index);
+    EXPECT_EQ(root.find(std::filesystem::canonical(m_package.path()).string() + "/.hidden.html").outcome,
+              StaticFolder::Outcome::NotFound);
+}
+
+// Each conversation, and each client address, may have only so many
+// requests waiting for the engine; more are told 429 at once, and others'
+// requests are still taken.  The first answer's delivery holds the engine
+// thread until the others are in.
+TEST_F(PackageServerTest, WhatAConversationOrAClientHasWaitingIsBounded)
+{
+    ServerLimits limits;
+    limits.maxWaitingPerConversation = 2;
+    limits.maxWaitingPerAddress = 3;
+    const auto server = serve(limits);
+    const std::string first = call(*server, "", "create").body;
+    const std::string second = call(*server, "", "create").body;
+    const std::string third = call(*server, "", "create").body;
+    std::promise<void> holding;
+    std::promise<void> release;
+    server->respond({"POST", "/orvane/IgetErrorMessage", HOST, first, "", "", 0, "10.0.0.9"},
+                    [&, go = release.get_future().share()](HostResponse) {
+                        holding.set_value();
+                        go.wait();
+                    });
+    holding.get_future().wait();
+    std::vector<std::future<int>> statuses;
+    std::vector<std::shared_ptr<std::promise<int>>> promises;
+    const auto ask = [&](const std::string& handle, const std::string& address) {
+        auto promise = std::make_shared<std::promise<int>>();
+        statuses.push_back(promise->get_future());
+        server->respond({"POST", "/orvane/IgetErrorMessage", HOST, handle, "", "", 0, address},
+                        [promise](HostResponse answer) { promise->set_value(answer.status); });
+    };
+    ask(first, "10.0.0.1");
+    ask(first, "10.0.0.1");
+    ask(first, "10.0.0.1");   // the conversation's third
+    ask(second, "10.0.0.1");
+    ask(third, "10.0.0.1");   // the address's fourth
+    ask(third, "10.0.0.2");
+    EXPECT_EQ(statuses[2].get(), 429);
+    EXPECT_EQ(statuses[4].get(), 429);
+    release.set_value();
+    for (std::size_t i : {0u, 1u, 3u, 5u}) {
+        EXPECT_EQ(statuses[i].get(), 200) << i;
+    }
+    EXPECT_EQ(call(*server, first, "IgetErrorMessage").status, 200);
+}
+
+// No client address holds the pool: a full pool makes room from the
+// address holding most controls, even when another's control has been idle
+// longer, and an address at its share makes room from its own.
+TEST_F(PackageServerTest, AFullPoolOrAnAddressAtItsShareMakesRoomFromTheAddressHoldingMost)
+{
+    ServerLimits limits;
+    limits.pool = {4, 10000, 500, 8, 3};
+    const auto server = serve(limits);
+    const auto create = [&](const std::string& address) {
+        return server->respond({"POST", "/orvane/create", HOST, "", "", "", 0, address});
+    };
+    const std::string few = create("10.0.0.2").body;
+    m_clock.advance(100);
+    std::vector<std::string> many;
+    for (int i = 0; i < 3; ++i) {
+        many.push_back(create("10.0.0.1").body);
+    }
+    // At its share, the address's new control takes the place of its own.
+    const HostResponse replacing = create("10.0.0.1");
+    EXPECT_EQ(replacing.status, 200);
+    many.push_back(replacing.body);
+    EXPECT_EQ(create("10.0.0.3").status, 503);
+    m_clock.advance(500);
+    EXPECT_EQ(create("10.0.0.3").status, 200);
+    EXPECT_EQ(call(*server, few, "IgetErrorMessage").status, 200);
+    const auto gone = [&] {
+        return std::count_if(many.begin(), many.end(),
+                             [&](const std::string& h) { return call(*server, h, "IgetErrorMessage").status == 404; });
+    };
+    EXPECT_EQ(gone(), 2);
+
+    // With room in the pool, an address at its share makes room from its
+    // own controls: the idlest goes, however recently used.
+    limits.pool = {10, 10000, 500, 8, 2};
+    const auto roomy = serve(limits);
+    const auto createIn = [&](const std::string& address) {
+        return roomy->respond({"POST", "/orvane/create", HOST, "", "", "", 0, address});
+    };
+    const std::string stale = createIn("10.0.0.1").body;
+    m_clock.advance(10);
+    const std::string fresh = createIn("10.0.0.1").body;
+    EXPECT_EQ(createIn("10.0.0.2").status, 200);
+    EXPECT_EQ(createIn("10.0.0.1").status, 200);
+    EXPECT_EQ(call(*roomy, stale, "IgetErrorMessage").status, 404);
+    EXPECT_EQ(call(*roomy, fresh, "IgetErrorMessage").status, 200);
+    EXPECT_EQ(roomy->controlCount(), 3u);
+}
+
+// Memory that runs out while a control answers fails that request alone
+// (503), and the host answers the next.
+TEST_F(PackageServerTest, MemoryRunningOutFailsOneRequestNotTheHost)
+{
+    const OrvaneClassObject* real = nullptr;
+    DllGetClassObject(ORVANE_CLSID, &real);
+    OrvaneClassObject failing = *real;
+    failing.IsetUserQuestion = [](OrvaneCtrl*, const char*) { throw std::bad_alloc(); };
+    PackageServer server(m_package.path(), failing);
+    server.setPort(PORT);
+    const std::string handle = call(server, "", "create").body;
+    EXPECT_EQ(call(server, handle, "IsetUserQuestion", "a").status, 503);
+    EXPECT_EQ(call(server, handle, "IgetErrorMessage").status, 200);
+    EXPECT_EQ(call(server, handle, "release").status, 200);
 }
 
 }  // namespace

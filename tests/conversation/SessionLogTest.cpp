@@ -94,6 +94,31 @@ TEST_F(SessionLogTest, IndexAtOrAboveTheCountIsIgnored)
 }
 
 // One turn's writes in the order the stages make them.
+// A conversation that goes on and on keeps its newest records only:
+// indexes still count every utterance, the newest is reached as before,
+// and one of a record no longer kept is ignored as one past the end is.
+TEST_F(SessionLogTest, ALongConversationKeepsItsNewestRecordsOnly)
+{
+    SessionLog log("k", "", "", "");
+    const int total = static_cast<int>(SessionLog::KEPT_UTTERANCES) + 10;
+    for (int i = 0; i < total; ++i) {
+        EXPECT_EQ(log.addUtterance("q" + std::to_string(i)), i);
+        log.setAnsSent("a" + std::to_string(i), NEWEST);
+    }
+    ASSERT_EQ(log.utterances().size(), SessionLog::KEPT_UTTERANCES);
+    EXPECT_EQ(log.firstKept(), 10u);
+    EXPECT_EQ(log.utterances().front().inSent(), "q10");
+    EXPECT_EQ(log.getAnsSent(NEWEST), "a" + std::to_string(total - 1));
+    EXPECT_EQ(log.getAnsSent(total - 1), "a" + std::to_string(total - 1));
+    EXPECT_EQ(log.getAnsSent(10), "a10");
+    EXPECT_EQ(log.getAnsSent(9), "");
+    EXPECT_EQ(log.getAnsSent(0), "");
+    log.setAnsSent("late", 9);
+    EXPECT_EQ(log.addCond(1, nullptr, 9), 0);
+    EXPECT_EQ(log.getCondCount(10), 0);
+    EXPECT_EQ(log.getAnsSent(total), "");
+}
+
 TEST_F(SessionLogTest, ATurnRecordedThroughTheNewestIndex)
 {
     SessionLog& log = *SessionLogRegistry::get("k", "", "", "");
