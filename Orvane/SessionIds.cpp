@@ -8,15 +8,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace quibo::orvane {
 namespace {
-
-std::mutex g_mutex;
-std::int64_t g_lastTaken = INT64_MIN;
 
 // The last millisecond any process took in the folder's file, after which
 // `wanted` is pushed on; the file then holds the one taken now.  `wanted`
@@ -58,15 +54,21 @@ std::string sessionIdAt(std::int64_t wallMillis)
 
 std::string SessionIds::reserve(const std::string& logFolder)
 {
-    const std::lock_guard lock(g_mutex);
+    static SessionIds process;
+    return process.next(logFolder);
+}
+
+std::string SessionIds::next(const std::string& logFolder)
+{
+    const std::lock_guard lock(m_mutex);
     std::int64_t taken = platform::clock().wallMillis();
-    if (g_lastTaken != INT64_MIN) {
-        taken = std::max(taken, g_lastTaken + 1);
+    if (m_lastTaken != INT64_MIN) {
+        taken = std::max(taken, m_lastTaken + 1);
     }
     if (!logFolder.empty()) {
         taken = takeInFolder(logFolder, taken);
     }
-    g_lastTaken = taken;
+    m_lastTaken = taken;
     return sessionIdAt(taken);
 }
 

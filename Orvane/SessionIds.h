@@ -7,7 +7,9 @@
 // small file in the log folder, read and written under a lock.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace quibo::orvane {
@@ -20,6 +22,18 @@ public:
     // `logFolder` (ending with '/') has handed out; without the folder (""
     // or one that cannot be written) only this process is taken into account.
     static std::string reserve(const std::string& logFolder);
+
+    // A sequence of its own, which has handed out nothing yet: reserve()
+    // is the process's one sequence, and a test that must know every id
+    // taken before its own makes another.
+    SessionIds() = default;
+    SessionIds(const SessionIds&) = delete;
+    SessionIds& operator=(const SessionIds&) = delete;
+    std::string next(const std::string& logFolder);
+
+private:
+    std::mutex m_mutex;
+    std::int64_t m_lastTaken = INT64_MIN;
 };
 
 // The session id of a local time.

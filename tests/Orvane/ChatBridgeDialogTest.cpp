@@ -166,17 +166,18 @@ TEST_F(ChatBridgeDialogTest, SizingLaysOutTranscriptAndInput)
 
 // Conversations started in one millisecond, in one process or in several
 // that share a log folder, never share a key: the ids go on to the next
-// free millisecond, in the same format.
+// free millisecond, in the same format.  The sequence is the test's own, so
+// what other tests of the program took comes not into it.
 TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
 {
     test::ScopedTimeZone zone("UTC");
     platform::FakeClock clock;
-    // A time no other test of the process reaches.
     clock.setWallMillis(1'900'000'000'007);
     platform::ScopedClock scoped(clock);
     test::TempFolder logs{"quibo-logs"};
     const std::string folder = logs.path() + "/";
-    std::vector<std::string> ids = {SessionIds::reserve(folder), SessionIds::reserve(folder)};
+    SessionIds sequence;
+    std::vector<std::string> ids = {sequence.next(folder), sequence.next(folder)};
     EXPECT_EQ(ids, (std::vector<std::string>{"17174640007", "17174640008"}));
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -184,9 +185,12 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     for (int child = 0; child < 3; ++child) {
         const pid_t pid = fork();
         if (pid == 0) {
+            // A process of its own: it starts a sequence of its own and
+            // knows of the others' ids only through the folder.
+            SessionIds theirs;
             std::string mine;
             for (int i = 0; i < 20; ++i) {
-                mine += SessionIds::reserve(folder) + "\n";
+                mine += theirs.next(folder) + "\n";
             }
             _exit(write(pipeEnds[1], mine.data(), mine.size()) == static_cast<ssize_t>(mine.size()) ? 0 : 1);
         }
@@ -207,10 +211,30 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
         ids.push_back(received.substr(start, end - start));
     }
-    ids.push_back(SessionIds::reserve(folder));
+    ids.push_back(sequence.next(folder));
     ASSERT_EQ(ids.size(), 63u);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
     EXPECT_EQ(ids.back(), "17174640069");
+}
+
+// Without a folder to agree through (none given, or one that cannot be
+// written), the process alone keeps its ids apart: while the clock stands
+// still, or steps back, each id is the millisecond after the last.
+TEST(ChatBridgeSessionIdTest, IdsOfOneProcessGoOnWhileTheClockStandsStill)
+{
+    test::ScopedTimeZone zone("UTC");
+    platform::FakeClock clock;
+    clock.setWallMillis(1'900'000'000'998);
+    platform::ScopedClock scoped(clock);
+    SessionIds sequence;
+    std::vector<std::string> ids = {sequence.next(""), sequence.next("/nonexistent-quibo-folder/"),
+                                    sequence.next("")};
+    clock.setWallMillis(1'900'000'000'500);
+    ids.push_back(sequence.next(""));
+    clock.setWallMillis(1'900'000'005'000);
+    ids.push_back(sequence.next(""));
+    EXPECT_EQ(ids, (std::vector<std::string>{"17174640998", "17174640999", "17174641000", "17174641001",
+                                             "17174645000"}));
 }
 
 TEST(ChatBridgeSessionIdTest, DayHourMinuteSecondMillisecond)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 namespace quibo::test {
@@ -21,6 +23,50 @@ std::pair<int, std::string> run(const std::string& command)
 std::string quoted(const std::string& path)
 {
     return "\"" + path + "\"";
+}
+
+// One 512-byte GNU tar header, written field by field: the sizes a test
+// gives need not agree with each other or with the data that follows.
+// `realSize` and `sparseBytes`, when given, make it an old GNU sparse
+// member whose one stored piece starts at offset 0.
+std::string gnuHeader(const std::string& name, char type, std::uint64_t size, std::uint64_t realSize = 0,
+                      std::uint64_t sparseBytes = 0)
+{
+    std::string block(512, '\0');
+    auto octal = [&block](std::size_t at, std::size_t width, std::uint64_t value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
+        block.replace(at, width - 1, text);
+    };
+    block.replace(0, name.size(), name);
+    octal(100, 8, 0644);
+    octal(108, 8, 0);
+    octal(116, 8, 0);
+    octal(124, 12, size);
+    octal(136, 12, 1700000000);
+    block[156] = type;
+    block.replace(257, 8, std::string("ustar  \0", 8));
+    if (type == 'S') {
+        octal(386, 12, 0);            // the piece's offset in the file
+        octal(398, 12, sparseBytes);  // and its length
+        octal(483, 12, realSize);     // the size of the whole file
+    }
+    block.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : block) {
+        sum += static_cast<unsigned char>(c);
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    block.replace(148, 7, std::string(checksum, 6) + '\0');
+    return block;
+}
+
+// `data` padded to whole 512-byte blocks.
+std::string blocks(std::string data)
+{
+    data.resize((data.size() + 511) / 512 * 512, '\0');
+    return data;
 }
 
 TEST(Tar32Test, ExtractsAndListsAGoodArchiveLeavingTheOutputEmpty)
@@ -133,6 +179,33 @@ TEST(Tar32Test, ExtractionsBeyondTheirLimitsWriteNothing)
     EXPECT_EQ(run("-x --limit-bytes=x " + quoted(many) + out).first, TAR32_ERROR_COMMAND);
     EXPECT_EQ(run("-x " + quoted(bomb) + out), std::make_pair(0, std::string()));
     EXPECT_EQ(std::filesystem::file_size(dir.path("out/zeros.bin")), 4u << 20);
+}
+
+// A member may carry more data than its header says it holds (a sparse
+// file's stored pieces longer than the file): the bytes are counted as they
+// are written, so the limit of bytes stops it even though the headers' sizes
+// are far within it, and nothing of the extraction is left.
+TEST(Tar32Test, AMemberWhoseDataRunsPastItsHeaderSizeIsStoppedAtTheByteLimit)
+{
+    TempFolder dir;
+    const std::string stored(8192, 'z');
+    const std::string archive = gnuHeader("first.txt", '0', 1) + blocks("a") +
+                                gnuHeader("lies.bin", 'S', stored.size(), 10, stored.size()) + blocks(stored) +
+                                std::string(1024, '\0');
+    const std::string res = dir.write("lies.res", archive);
+    // The headers say 11 bytes in all.
+    TAR32_HANDLE listing = TarOpenArchive(nullptr, res.c_str(), 0);
+    ASSERT_NE(listing, nullptr);
+    TarMemberInfo info{};
+    ASSERT_EQ(TarFindFirst(listing, "lies.bin", &info), 0);
+    EXPECT_EQ(info.size, 10u);
+    TarCloseArchive(listing);
+
+    std::filesystem::create_directory(dir.path("out"));
+    EXPECT_EQ(run("-x --limit-bytes=4096 " + quoted(res) + " -o " + quoted(dir.path("out"))),
+              std::make_pair(int(TAR32_ERROR_LIMIT),
+                             std::string("the member lies.bin takes the archive over 4096 bytes (the limit of bytes)")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path("out")));
 }
 
 TEST(Tar32Test, CreatesFromAListFileThatTheSystemTarReads)
