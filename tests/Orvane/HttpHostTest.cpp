@@ -134,6 +134,18 @@ TEST_F(HttpHostTest, RequestsOfAnotherHttpVersionGet505)
     }
 }
 
+// A body over the limit is refused from the headers that announce it: the
+// host does not wait for bytes it will not take.
+TEST_F(HttpHostTest, ABodyOverTheLimitIsRefusedBeforeItIsSent)
+{
+    const int fd = connectRaw();
+    sendRaw(fd, "POST /orvane/IsetUserQuestion HTTP/1.1\r\n" + hostHeader() +
+                    "X-Orvane-Handle: h\r\nContent-Type: text/plain\r\nContent-Length: 20000\r\n\r\n");
+    const std::string answer = receiveAll(fd, 3000);
+    close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer;
+}
+
 // Clients that send their requests slowly, or keep connections open and
 // idle, hold no request thread: more of them than there are threads leave
 // a page answered at once, and each is closed when its time is up (a slow

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 namespace quibo::test {
 namespace {
@@ -104,16 +105,18 @@ TEST(Tar32Test, HostileArchivesFailWithoutWritingAnything)
     TempFolder dir;
     const std::string outside = dir.path("outside");
     std::filesystem::create_directory(outside);
-    const std::vector<std::pair<const char*, TarMember>> cases = {
-        {"absolute", {outside + "/abs.txt", "x"}},
-        {"climbing", {"../outside/up.txt", "x"}},
-        {"climbing inside", {"a/../../outside/up2.txt", "x"}},
-        {"symbolic link", {"link", "", AE_IFLNK, outside}},
-        {"hard link", {"hard", "", AE_IFREG, "", "/etc/passwd"}},
-        {"device", {"dev", "", AE_IFCHR}},
-        {"fifo", {"fifo", "", AE_IFIFO}},
+    // Each with the reason the message gives.
+    const std::vector<std::tuple<const char*, TarMember, const char*>> cases = {
+        {"absolute", {outside + "/abs.txt", "x"}, "is absolute or leaves its folder"},
+        {"climbing", {"../outside/up.txt", "x"}, "is absolute or leaves its folder"},
+        {"climbing inside", {"a/../../outside/up2.txt", "x"}, "is absolute or leaves its folder"},
+        {"symbolic link", {"link", "", AE_IFLNK, outside}, "is not a file or a folder"},
+        {"hard link", {"hard", "", AE_IFREG, "", "/etc/passwd"}, "is a hard link"},
+        {"hard link inside", {"hard", "", AE_IFREG, "", "first.txt"}, "is a hard link"},
+        {"device", {"dev", "", AE_IFCHR}, "is not a file or a folder"},
+        {"fifo", {"fifo", "", AE_IFIFO}, "is not a file or a folder"},
     };
-    for (const auto& [label, member] : cases) {
+    for (const auto& [label, member, reason] : cases) {
         SCOPED_TRACE(label);
         const std::string res = dir.path("hostile.res");
         const std::string out = dir.path("out");
@@ -122,7 +125,7 @@ TEST(Tar32Test, HostileArchivesFailWithoutWritingAnything)
         ASSERT_TRUE(writeTar(res, {{"first.txt", "written first?"}, member}));
         const auto [rc, message] = run("-x " + quoted(res) + " -o " + quoted(out));
         EXPECT_EQ(rc, TAR32_ERROR_UNSAFE);
-        EXPECT_FALSE(message.empty());
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
         EXPECT_TRUE(std::filesystem::is_empty(out));
         EXPECT_TRUE(std::filesystem::is_empty(outside));
     }
