@@ -173,12 +173,12 @@ std::string take(const std::string& folder)
 
 // Conversations started in one millisecond, in one process or in several
 // that share a log folder, never share a key: the ids go on to the next
-// free millisecond, in the same format.
+// free millisecond, in the same format.  The folder is the test's own, so
+// what other tests of the program took comes not into it.
 TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
 {
     test::ScopedTimeZone zone("UTC");
     platform::FakeClock clock;
-    // A time no other test of the process reaches.
     clock.setWallMillis(1'900'000'000'007);
     platform::ScopedClock scoped(clock);
     test::TempFolder logs{"quibo-logs"};
@@ -191,6 +191,9 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     for (int child = 0; child < 3; ++child) {
         const pid_t pid = fork();
         if (pid == 0) {
+            // A process of its own: it starts a sequence of its own and
+            // knows of the others' ids only through the folder.
+            SessionIds theirs;
             std::string mine;
             for (int i = 0; i < 20; ++i) {
                 mine += take(folder) + "\n";

@@ -116,6 +116,41 @@ TEST_F(HttpHostTest, RefusedRequestsGetTheirStatusAndTheHostKeepsServing)
     EXPECT_EQ(page->body, "<p>chat</p>");
 }
 
+// The host speaks HTTP/1.0 and HTTP/1.1; a request of any other version is
+// answered 505 and one whose line names no HTTP version 400, and the
+// connection is closed after the answer.
+TEST_F(HttpHostTest, RequestsOfAnotherHttpVersionGet505)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP/1.0", "HTTP/1.1 200 "}, {"HTTP/1.1", "HTTP/1.1 200 "}, {"HTTP/1.2", "HTTP/1.1 505 "},
+        {"HTTP/2.0", "HTTP/1.1 505 "}, {"HTTP/0.9", "HTTP/1.1 505 "}, {"HTTP/11", "HTTP/1.1 505 "},
+        {"FTP/1.0", "HTTP/1.1 400 "},
+    };
+    for (const auto& [version, status] : cases) {
+        SCOPED_TRACE(version);
+        const int fd = connectRaw();
+        sendRaw(fd, std::string("GET /index.html ") + version + "\r\n" + hostHeader() + "Connection: close\r\n\r\n");
+        const std::string answer = receiveAll(fd, 5000);
+        close(fd);
+        EXPECT_EQ(answer.substr(0, std::string(status).size()), status) << answer;
+        EXPECT_EQ(answer.find("(still open)"), std::string::npos);
+        const bool served = std::string(status) == "HTTP/1.1 200 ";
+        EXPECT_EQ(answer.size() > 11 && answer.compare(answer.size() - 11, 11, "<p>chat</p>") == 0, served) << answer;
+    }
+}
+
+// A body over the limit is refused from the headers that announce it: the
+// host does not wait for bytes it will not take.
+TEST_F(HttpHostTest, ABodyOverTheLimitIsRefusedBeforeItIsSent)
+{
+    const int fd = connectRaw();
+    sendRaw(fd, "POST /orvane/IsetUserQuestion HTTP/1.1\r\n" + hostHeader() +
+                    "X-Orvane-Handle: h\r\nContent-Type: text/plain\r\nContent-Length: 20000\r\n\r\n");
+    const std::string answer = receiveAll(fd, 3000);
+    close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer;
+}
+
 // Clients that send their requests slowly, or keep connections open and
 // idle, hold no request thread: more of them than there are threads leave
 // a page answered at once, and each is closed when its time is up (a slow

@@ -130,6 +130,8 @@ TEST_F(PackageServerTest, RequestsOutsideTheFolderOrTheProtocolAreRefused)
         {"GET", "/quibo", HOST, "", "", 403},
         {"GET", "/index.html%00.js", HOST, "", "", 400},
         {"GET", "/index%zz", HOST, "", "", 400},
+        {"GET", "/index%2g", HOST, "", "", 400},  // an escape is two hexadecimal digits
+        {"GET", "/index%2", HOST, "", "", 400},
         {"GET", "index.html", HOST, "", "", 400},
         {"GET", "/missing.html", HOST, "", "", 404},
         {"GET", "/.hidden.html", HOST, "", "", 404},

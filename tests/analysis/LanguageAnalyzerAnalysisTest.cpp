@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"TwoNumerals", "料金は一人あたり３０００円です。",
                      "( 料金 普通名詞 )( は 副助詞 )( １人 数詞 )( あたり 名詞性名詞接尾辞 )"
                      "( ３０００円 数詞 )( です 判定詞 )( 。 句点 )"},
+        // A comma before three digits groups them: the numeral is one
+        // number.  Before any other count of digits it separates two.
+        SentenceCase{"GroupingCommas", "１,０００円と１,００００円と１，００円",
+                     "( １０００円 数詞 )( と 格助詞 )( １，００００円 数詞 )( と 格助詞 )( １，００円 数詞 )"},
         // Half-width kana are made full width, the voiced mark joined.
         SentenceCase{"HalfWidthKana", "ﾃﾚﾋﾞを２台買った",
                      "( テレビ 普通名詞 )( を 格助詞 )( ２台 数詞 )( 買った 動詞 )"},

@@ -62,6 +62,10 @@ TEST(NumeralNormalizerTest, GroupingCommasBeforeThreeDigitsVanish)
         {"１，２３４", "１２３４"},
         {"１、２３４", "１２３４"},
         {"１２３４，５", "１２３４，５"},  // a comma remains: the canonical copy
+        {"１，００００", "１，００００"},  // four digits after it: no grouping
+        {"１，００", "１，００"},
+        {"１，０００，０００", "１００００００"},
+        {"１０，０００，００", "１０，０００，００"},
         {"一，二三四", "１２３４"},
     });
 }

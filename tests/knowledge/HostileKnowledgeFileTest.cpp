@@ -498,6 +498,17 @@ TEST(HostileKnowledgeFileTest, SizesAreCheckedBeforeAndAfterReading)
     EXPECT_EQ(dictionary.internalizePData(hugeIn, "huge", ""), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("exceeds the limit"), std::string::npos);
 
+    // A file shorter than its header, or empty, says which.
+    for (const auto& [claimed, why] : {std::pair<std::streamoff, const char*>{0, "is empty"},
+                                       {static_cast<std::streamoff>(KNOWLEDGE_HEADER_SIZE) - 1,
+                                        "is too short to be a knowledge file"}}) {
+        ClaimingBuffer tiny(claimed);
+        std::istream tinyIn(&tiny);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dictionary.internalizePData(tinyIn, "tiny", ""), -1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(why), std::string::npos) << why;
+    }
+
     ClaimingBuffer shortOne(1000);
     std::istream shortIn(&shortOne);
     testing::internal::CaptureStderr();

@@ -216,5 +216,25 @@ TEST_F(ExtendEntityTest, SeveralAntonymsGiveTheWordItsOwnEntity)
     EXPECT_EQ(termsUnder("上"), 0u);
 }
 
+// The network may list a word among its own relations.  The word's entity
+// then stands for nothing else: kept out of term recognition, its only
+// synonym being itself gives no other entity to answer for it, and neither
+// does its only antonym being itself.
+TEST_F(ExtendEntityTest, AWordThatIsItsOwnOnlyRelationStandsForNoOtherEntity)
+{
+    EXPECT_EQ(extend("単車", {sense("単車")}, true), nullptr);
+    EXPECT_EQ(lines, utf8(u8"extend:単車(ET)\n"));
+    EXPECT_EQ(text, "単車");
+    EXPECT_FALSE(fromSynonym);
+    ASSERT_TRUE(dictionary.findByName("単車", false));
+    EXPECT_EQ(termsUnder("単車"), 0u) << "kept out of term recognition";
+
+    EXPECT_EQ(extend("暑い", {sense("暑い", '1')}, false), nullptr);
+    EXPECT_EQ(text, "暑い");
+    EXPECT_FALSE(fromSynonym);
+    ASSERT_TRUE(dictionary.findByName("暑い", false));
+    EXPECT_TRUE(dictionary.findByName("暑い", false)->relatedEntities().empty());
+}
+
 }  // namespace
 }  // namespace quibo

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace quibo {
@@ -143,6 +144,48 @@ TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
     EXPECT_TRUE(rank(u8"呼びかけ").hits.empty());
     EXPECT_TRUE(rank(u8"教えてください").hits.empty());
     EXPECT_TRUE(rank(u8"教えてください").terms.empty());
+}
+
+// What the engine answers by its own entities is not searched: a title
+// whose centre is a greeting word's or an engine act's entity (flags 1 and
+// 4), and the name of such an entity a topic is listed for.
+TEST_F(TitleSearchTest, TitlesAndEntitiesOfTheEnginesOwnAreNotSearched)
+{
+    const std::string source = reinterpret_cast<const char*>(u8R"(
+entity 店 flags=1
+entity ＣＡ発話 flags=4
+entity 駐車場
+table 表
+group 0
+entry はい。
+topic 駐車場 table=表 entities=駐車場
+title X_A_N source=駐車場の場所 x=駐車場
+topic 店 table=表 entities=店
+title X_A_N source=営業の時間 x=営業
+topic 挨拶 table=表
+title X_A_N source=朝の挨拶 x=ＣＡ発話 centres=ＣＡ発話
+)");
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<CDictionary> base =
+        KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(base);
+    auto topicsFound = [&](const char8_t* question) {
+        testing::internal::CaptureStdout();
+        AnalyzedSentenceList sentences = base->analyseText(euc(question), {-1}, 0);
+        testing::internal::GetCapturedStdout();
+        std::set<std::string> names;
+        if (sentences.empty())
+            return names;
+        for (const TitleSearch::Hit& hit : base->titleSearch().rank(sentences.front()->words()).hits)
+            for (const auto& [name, topic] : base->topics())
+                if (topic == hit.topic)
+                    names.insert(name);
+        return names;
+    };
+    EXPECT_EQ(topicsFound(u8"駐車場の場所"), std::set<std::string>{euc(u8"駐車場")});
+    EXPECT_FALSE(topicsFound(u8"朝の挨拶").count(euc(u8"挨拶")));
+    EXPECT_FALSE(topicsFound(u8"店").count(euc(u8"店")));
 }
 
 }  // namespace

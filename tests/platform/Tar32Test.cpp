@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
 #include <filesystem>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace quibo::test {
@@ -30,6 +32,50 @@ std::pair<int, std::string> run(const std::string& command)
 std::string quoted(const std::string& path)
 {
     return "\"" + path + "\"";
+}
+
+// One 512-byte GNU tar header, written field by field: the sizes a test
+// gives need not agree with each other or with the data that follows.
+// `realSize` and `sparseBytes`, when given, make it an old GNU sparse
+// member whose one stored piece starts at offset 0.
+std::string gnuHeader(const std::string& name, char type, std::uint64_t size, std::uint64_t realSize = 0,
+                      std::uint64_t sparseBytes = 0)
+{
+    std::string block(512, '\0');
+    auto octal = [&block](std::size_t at, std::size_t width, std::uint64_t value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
+        block.replace(at, width - 1, text);
+    };
+    block.replace(0, name.size(), name);
+    octal(100, 8, 0644);
+    octal(108, 8, 0);
+    octal(116, 8, 0);
+    octal(124, 12, size);
+    octal(136, 12, 1700000000);
+    block[156] = type;
+    block.replace(257, 8, std::string("ustar  \0", 8));
+    if (type == 'S') {
+        octal(386, 12, 0);            // the piece's offset in the file
+        octal(398, 12, sparseBytes);  // and its length
+        octal(483, 12, realSize);     // the size of the whole file
+    }
+    block.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : block) {
+        sum += static_cast<unsigned char>(c);
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    block.replace(148, 7, std::string(checksum, 6) + '\0');
+    return block;
+}
+
+// `data` padded to whole 512-byte blocks.
+std::string blocks(std::string data)
+{
+    data.resize((data.size() + 511) / 512 * 512, '\0');
+    return data;
 }
 
 TEST(Tar32Test, ExtractsAndListsAGoodArchiveLeavingTheOutputEmpty)
@@ -67,16 +113,18 @@ TEST(Tar32Test, HostileArchivesFailWithoutWritingAnything)
     TempFolder dir;
     const std::string outside = dir.path("outside");
     std::filesystem::create_directory(outside);
-    const std::vector<std::pair<const char*, TarMember>> cases = {
-        {"absolute", {outside + "/abs.txt", "x"}},
-        {"climbing", {"../outside/up.txt", "x"}},
-        {"climbing inside", {"a/../../outside/up2.txt", "x"}},
-        {"symbolic link", {"link", "", AE_IFLNK, outside}},
-        {"hard link", {"hard", "", AE_IFREG, "", "/etc/passwd"}},
-        {"device", {"dev", "", AE_IFCHR}},
-        {"fifo", {"fifo", "", AE_IFIFO}},
+    // Each with the reason the message gives.
+    const std::vector<std::tuple<const char*, TarMember, const char*>> cases = {
+        {"absolute", {outside + "/abs.txt", "x"}, "is absolute or leaves its folder"},
+        {"climbing", {"../outside/up.txt", "x"}, "is absolute or leaves its folder"},
+        {"climbing inside", {"a/../../outside/up2.txt", "x"}, "is absolute or leaves its folder"},
+        {"symbolic link", {"link", "", AE_IFLNK, outside}, "is not a file or a folder"},
+        {"hard link", {"hard", "", AE_IFREG, "", "/etc/passwd"}, "is a hard link"},
+        {"hard link inside", {"hard", "", AE_IFREG, "", "first.txt"}, "is a hard link"},
+        {"device", {"dev", "", AE_IFCHR}, "is not a file or a folder"},
+        {"fifo", {"fifo", "", AE_IFIFO}, "is not a file or a folder"},
     };
-    for (const auto& [label, member] : cases) {
+    for (const auto& [label, member, reason] : cases) {
         SCOPED_TRACE(label);
         const std::string res = dir.path("hostile.res");
         const std::string out = dir.path("out");
@@ -85,7 +133,7 @@ TEST(Tar32Test, HostileArchivesFailWithoutWritingAnything)
         ASSERT_TRUE(writeTar(res, {{"first.txt", "written first?"}, member}));
         const auto [rc, message] = run("-x " + quoted(res) + " -o " + quoted(out));
         EXPECT_EQ(rc, TAR32_ERROR_UNSAFE);
-        EXPECT_FALSE(message.empty());
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
         EXPECT_TRUE(std::filesystem::is_empty(out));
         EXPECT_TRUE(std::filesystem::is_empty(outside));
     }

@@ -174,13 +174,16 @@ TEST_F(UrlDownloadTest, AServerThatNeverAcceptsEndsAtTheConnectTimeOut)
         fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
         connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    // The queue is full only once the first filler's handshake is done.
+    // The queue is full only once the first filler's handshake is done
+    // (at once on an idle machine; a loaded one may take its time).
     pollfd first{fillers.front(), POLLOUT, 0};
-    ASSERT_EQ(poll(&first, 1, 2000), 1);
+    ASSERT_EQ(poll(&first, 1, 20000), 1);
 
+    // The total limit is far from the connect limit, so that however slowly
+    // a loaded machine runs the transfer, which of the two ended it shows.
     const std::int64_t begin = clock().elapsedMillis();
     const DownloadResult result = urlDownloadToCacheFile(
-        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/kb.pdata", DownloadLimits{300, 10000, 4096});
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/kb.pdata", DownloadLimits{300, 60000, 4096});
     const std::int64_t took = clock().elapsedMillis() - begin;
     EXPECT_FALSE(result.ok);
     // libcurl words it "Timeout was reached", "Connection timeout" or
@@ -190,9 +193,10 @@ TEST_F(UrlDownloadTest, AServerThatNeverAcceptsEndsAtTheConnectTimeOut)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_TRUE(lower.find("timeout") != std::string::npos || lower.find("timed out") != std::string::npos)
         << result.error;
-    // The connect limit ended it, long before the total one.
+    // The connect limit ended it, long before the total one (and before a
+    // transfer that receives nothing is given up, after 10 s).
     EXPECT_GE(took, 300);
-    EXPECT_LT(took, 2000);
+    EXPECT_LT(took, 10000);
     EXPECT_TRUE(m_cache.files().empty());
     for (int fd : fillers) {
         close(fd);

@@ -1,7 +1,11 @@
-// Sets TZ for one test and puts the previous zone back afterwards.
+// Sets TZ for one test and puts the previous zone back afterwards.  The C
+// library reads TZ into its zone once (localtime_r never reads it again), so
+// each change is followed by tzset(): otherwise the zone of whichever test
+// ran first would hold for the whole program.
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -14,6 +18,7 @@ public:
         if (const char* old = std::getenv("TZ"))
             m_previous = old;
         setenv("TZ", zone, 1);
+        tzset();
     }
     ~ScopedTimeZone()
     {
@@ -21,6 +26,7 @@ public:
             setenv("TZ", m_previous->c_str(), 1);
         else
             unsetenv("TZ");
+        tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;

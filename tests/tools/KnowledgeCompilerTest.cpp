@@ -139,6 +139,19 @@ TEST(KnowledgeCompilerTest, TextsKeepBlanksAndBarsAndReplacedCharactersAreReport
                   "line 5: the extension values b end with a name without a value"}));
 }
 
+// In a quoted text a backslash takes the quote or backslash after it as it
+// stands, so a text may end in a backslash (a Windows folder); before any
+// other character it is itself.
+TEST(KnowledgeCompilerTest, BackslashesInQuotedTextsEscapeQuotesAndBackslashes)
+{
+    const std::string source = utf8(u8"string \"C:\\\\temp\\\\\"\n"
+                                    u8"string \"a\\b \\\"c\\\" \\\\\\\\d\"\n");
+    const std::unique_ptr<CDictionary> base = KnowledgeCompiler(test::oneNounAnalysis).compile(source);
+    EXPECT_EQ(base->stringPool().count("C:\\temp\\"), 1u);
+    EXPECT_EQ(base->stringPool().count("a\\b \"c\" \\\\d"), 1u);
+    EXPECT_EQ(base->stringPool().size(), 2u);
+}
+
 TEST(KnowledgeCompilerTest, CompiledFileReloadsIntoTheSameDump)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "quibo-kbc-XXXXXX").string();
