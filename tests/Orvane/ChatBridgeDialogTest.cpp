@@ -191,9 +191,8 @@ TEST(ChatBridgeSessionIdTest, IdsAreNeverHandedOutTwiceWithinOrAcrossProcesses)
     for (int child = 0; child < 3; ++child) {
         const pid_t pid = fork();
         if (pid == 0) {
-            // A process of its own: it starts a sequence of its own and
-            // knows of the others' ids only through the folder.
-            SessionIds theirs;
+            // A process of its own: it knows of the others' ids only
+            // through the folder.
             std::string mine;
             for (int i = 0; i < 20; ++i) {
                 mine += take(folder) + "\n";

@@ -155,14 +155,20 @@ TEST_F(TitleSearchTest, TitlesAndEntitiesOfTheEnginesOwnAreNotSearched)
 entity 店 flags=1
 entity ＣＡ発話 flags=4
 entity 駐車場
-table 表
+table 場所
 group 0
-entry はい。
-topic 駐車場 table=表 entities=駐車場
+entry 裏です。
+table 時間
+group 0
+entry 九時からです。
+table 挨拶
+group 0
+entry おはようございます。
+topic 駐車場 table=場所 entities=駐車場
 title X_A_N source=駐車場の場所 x=駐車場
-topic 店 table=表 entities=店
+topic 店 table=時間 entities=店
 title X_A_N source=営業の時間 x=営業
-topic 挨拶 table=表
+topic 挨拶 table=挨拶
 title X_A_N source=朝の挨拶 x=ＣＡ発話 centres=ＣＡ発話
 )");
     testing::internal::CaptureStdout();
