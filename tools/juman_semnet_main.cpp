@@ -1,5 +1,6 @@
 // juman-semnet OUT CSV...: writes the semantic network's readable source from
 // the JUMAN dictionary's CSV files.
+#include "platform/ProgramHelp.h"
 #include "tools/JumanNetworkSource.h"
 
 #include <cstdio>
@@ -7,8 +8,13 @@
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: juman-semnet OUT CSV...\n"
+        "  writes to OUT the semantic network's readable source from the JUMAN dictionary's CSV files\n";
+    if (quibo::platform::printedHelp(argc, argv, usage))
+        return 0;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: juman-semnet OUT CSV...\n");
+        std::fprintf(stderr, "juman-semnet: %s\n%s", argc < 2 ? "no output file given" : "no CSV file given", usage);
         return 2;
     }
     quibo::tools::JumanNetworkSource source;
