@@ -13,12 +13,13 @@ int main(int argc, char** argv)
         "  enciphers or deciphers the whole file IN into OUT with FEAL-8 and the project's key\n";
     if (quibo::platform::printedHelp(argc, argv, usage))
         return 0;
-    if (argc != 4 || (std::strcmp(argv[1], "encipher") != 0 && std::strcmp(argv[1], "decipher") != 0)) {
-        std::fprintf(stderr, "feal: %s\n%s",
-                     argc < 2 ? "encipher or decipher?"
-                     : argc != 4 ? "needs a command, an input and an output file"
-                                 : "the command is encipher or decipher",
-                     usage);
+    if (argc < 2 || (std::strcmp(argv[1], "encipher") != 0 && std::strcmp(argv[1], "decipher") != 0)) {
+        std::fprintf(stderr, "feal: the command is encipher or decipher%s%s\n%s", argc < 2 ? "" : ", not ",
+                     argc < 2 ? "" : argv[1], usage);
+        return 2;
+    }
+    if (argc != 4) {
+        std::fprintf(stderr, "feal: %s needs an input and an output file\n%s", argv[1], usage);
         return 2;
     }
     std::string error;

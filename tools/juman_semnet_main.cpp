@@ -13,6 +13,12 @@ int main(int argc, char** argv)
         "  writes to OUT the semantic network's readable source from the JUMAN dictionary's CSV files\n";
     if (quibo::platform::printedHelp(argc, argv, usage))
         return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "juman-semnet: unknown option %s\n%s", argv[i], usage);
+            return 2;
+        }
+    }
     if (argc < 3) {
         std::fprintf(stderr, "juman-semnet: %s\n%s", argc < 2 ? "no output file given" : "no CSV file given", usage);
         return 2;

@@ -12,6 +12,12 @@ int main(int argc, char** argv)
         "  builds the enciphered semantic network PSTORAGE from its readable SOURCE\n";
     if (quibo::platform::printedHelp(argc, argv, usage))
         return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "semnet-build: unknown option %s\n%s", argv[i], usage);
+            return 2;
+        }
+    }
     if (argc != 3) {
         std::fprintf(stderr, "semnet-build: needs a source and an output file\n%s", usage);
         return 2;
