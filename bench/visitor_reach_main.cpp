@@ -410,7 +410,18 @@ void measure(const Base& base, bool misses)
     std::printf("%s (%s)\n", base.name.c_str(), base.knowledge.c_str());
     ChatService* service = nullptr;
     bench::quietly([&] { service = new ChatService("", 1, base.knowledge, ROOT + "juman/rc", "", "", 1); });
-    if (service->status() != 0) {
+    // A base that does not load would be measured as a base that answers
+    // nothing: it is named instead, with the engine's reason.
+    bool opened = false;
+    if (service->status() == 0) {
+        takeFailure();
+        bench::quietly([&] {
+            const ChatSession* probe = service->openConversation("visitor-reach-probe", "");
+            opened = probe != nullptr && probe->getKnowledge() != nullptr;
+            service->closeConversation("visitor-reach-probe");
+        });
+    }
+    if (!opened) {
         const std::string reason = takeFailure();
         std::fprintf(stderr, "visitor-reach: %s cannot be conversed over%s%s\n", base.knowledge.c_str(),
                      reason.empty() ? "" : ": ", reason.c_str());

@@ -62,6 +62,10 @@ check "GTK reported no misuse" bash -c "! grep -E 'CRITICAL|-WARNING' '$work/log
 [ -s "$work/shot.png" ] && cp "$work/shot.png" "$screenshot"
 [ $failures -eq 0 ] || { echo "--- pellmint output"; tail -30 "$work/log"; }
 
+# Asked for help it prints its usage and ends, without a display.
+help=$(DISPLAY= "$pellmint" --help 2>"$work/err-help"); rc=$?
+check "pellmint --help prints its usage (exit $rc)" test $rc -eq 0 -a "${help%%$'\n'*}" = "usage: pellmint" -a ! -s "$work/err-help"
+
 # Started without its registry file: one message, which says where the
 # install tree was looked for, the same on standard error, and the program
 # ends with 1, its work area removed.
