@@ -22,8 +22,7 @@ constexpr const char* USAGE =
     "usage: kb-compile SOURCE OUTPUT [--install DIR] [--strict]\n"
     "  SOURCE     the knowledge base's readable source (UTF-8)\n"
     "  OUTPUT     the knowledge file to write (.pdata)\n"
-    "  --install  the install tree whose language analyser reads the texts\n"
-    "             (default: the tree the registry file of QUIBO_REGISTRY names)\n"
+    "  --install  the install tree whose language analyser reads the texts (build/install)\n"
     "  --strict   fail when a title is not reached by its own text\n"
     "The report (warnings, titles not reached, the count reached) goes to standard error.\n";
 
@@ -74,7 +73,8 @@ int main(int argc, char** argv)
     if (rc != 0) {
         const std::string reason = quibo::takeFailure();
         std::cerr << "kb-compile: the language analyser does not start (" << rc << ")"
-                  << (reason.empty() ? "" : ": ") << reason << std::endl;
+                  << (reason.empty() ? "" : ": ") << reason
+                  << (install.empty() ? "; give the install tree with --install" : "") << std::endl;
         return 1;
     }
     if (quibo::KnowledgeCompiler(quibo::KnowledgeCompiler::languageAnalyzer()).compileFile(source, output) != 0) {

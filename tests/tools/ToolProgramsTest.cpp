@@ -103,6 +103,11 @@ TEST(ToolProgramsTest, KbCompileAndKbDumpSayWhatFailed)
     // A language analyser that does not start says which of its files failed.
     const test::ProgramRun noTree = runProgram(cases[2].command);
     EXPECT_NE(noTree.err.find(folder.path("none")), std::string::npos) << noTree.err;
+    // Without --install and without a registry file, it says what to give.
+    const test::ProgramRun noInstall = runProgram("unset QUIBO_REGISTRY XDG_CONFIG_HOME; HOME='" + folder.path() +
+                                                  "' " + TOOLS + "kb-compile " + SAMPLE_SOURCE + " " + folder.path("a.pdata"));
+    EXPECT_EQ(noInstall.status, 1);
+    EXPECT_NE(noInstall.err.find("give the install tree with --install\n"), std::string::npos) << noInstall.err;
 
     // And the dump of a good file goes to standard output alone.
     const test::ProgramRun dump = runProgram(TOOLS + "kb-dump " + test::sampleKnowledgePath());
