@@ -67,10 +67,14 @@ protected:
 
     // Runs the copy of scripts/run from the tree's own folder, the build
     // behaving as `build` says (built, up-to-date, fails, configure-fails).
-    test::ProgramRun run(const std::string& arguments, const std::string& build, const std::string& input = "")
+    // With `terminal`, its standard streams are a terminal (script(1)'s).
+    test::ProgramRun run(const std::string& arguments, const std::string& build, const std::string& input = "",
+                         bool terminal = false)
     {
+        const std::string command = "scripts/run " + arguments;
         return runProgram("cd '" + m_tree.path() + "' && PATH='" + m_tree.path("bin") + "':$PATH FAKE_BUILD=" + build +
-                              " FAKE_MARKS='" + m_tree.path() + "' scripts/run " + arguments,
+                              " FAKE_MARKS='" + m_tree.path() + "' " +
+                              (terminal ? "script -qec '" + command + "' /dev/null" : command),
                           input);
     }
     bool ran(const char* mark) const { return std::filesystem::exists(m_tree.path(mark)); }
@@ -89,6 +93,16 @@ TEST_F(RunScriptTest, ItShowsTheBuildOnStandardErrorAndThenPlaysTheConversationO
               "[2/2] Linking CXX executable orvane-host\n");
     EXPECT_NE(first.out.find(utf8(u8"平日の営業時間は午前７時から午後７時までです。")), std::string::npos) << first.out;
     EXPECT_TRUE(ran("setup-ran"));
+
+    // At a terminal the build's steps share one line, rewritten as they go,
+    // cleared before the conversation.
+    const test::ProgramRun terminal = run("", "built", "", true);
+    ASSERT_EQ(terminal.status, 0) << terminal.out;
+    EXPECT_NE(terminal.out.find("\r\x1b[K[1/2] Building CXX object engine.o\r\x1b[K[2/2] Linking CXX executable "
+                                "orvane-host\r\x1b[K"),
+              std::string::npos)
+        << terminal.out;
+    EXPECT_NE(terminal.out.find(utf8(u8"平日の営業時間は午前７時から午後７時までです。")), std::string::npos) << terminal.out;
 
     // Once built, nothing is said but the conversation.
     m_tree.write("build/build.ninja", "");
