@@ -24,6 +24,7 @@
 #include "analysis/InstallPath.h"
 #include "analysis/LanguageAnalyzer.h"
 #include "bench/BenchSupport.h"
+#include "platform/ProgramHelp.h"
 
 namespace {
 
@@ -56,10 +57,19 @@ void timeRound(double& best, F&& round)
     best = std::min(best, nowMillis() - start);
 }
 
+constexpr const char* USAGE =
+    "usage: analysis-throughput [--rounds N] [--registry FILE] [--mecab-dictionary DIR] CORPUS\n"
+    "  CORPUS              the sentences, one a line, UTF-8 (bench/manpage-corpus.sh makes one)\n"
+    "  --rounds            rounds over the corpus, the best counted (default 7)\n"
+    "  --registry          the registry file naming the install tree (default: the build's)\n"
+    "  --mecab-dictionary  MeCab's dictionary (default: /var/lib/mecab/dic/juman-utf8)\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (platform::printedHelp(argc, argv, USAGE))
+        return 0;
     int rounds = 7;
     std::string registry = QUIBO_INSTALL_TREE "/registry";
     std::string mecabDictionary = "/var/lib/mecab/dic/juman-utf8";
@@ -74,12 +84,14 @@ int main(int argc, char** argv)
             mecabDictionary = argv[++i];
         else if (argument[0] != '-')
             corpusPath = argument;
-        else
-            corpusPath.clear(), i = argc;
+        else {
+            std::fprintf(stderr, "analysis-throughput: unknown option or one without its value: %s\n%s",
+                         argument.c_str(), USAGE);
+            return 2;
+        }
     }
     if (corpusPath.empty()) {
-        std::fprintf(stderr, "usage: analysis-throughput [--rounds N] [--registry FILE] "
-                             "[--mecab-dictionary DIR] CORPUS\n");
+        std::fprintf(stderr, "analysis-throughput: no corpus given\n%s", USAGE);
         return 2;
     }
     const std::vector<Sentence> corpus = readCorpus(corpusPath);
@@ -88,7 +100,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    setConsoleStream(stderr);
     setenv("QUIBO_REGISTRY", registry.c_str(), 1);
     LanguageAnalyzer* analyzer = LanguageAnalyzer::instance();
     if (!analyzer || analyzer->init(installPath() + "juman/win_.jumanrc20", true) != 0) {

@@ -8,6 +8,14 @@
 # entry and installs dpkg-dev); later runs find the build and only print it.
 #   bench/build-juman.sh [PREFIX]    then: PREFIX/bin/juman -r PREFIX/etc/jumanrc -b < text
 set -euo pipefail
+case "${1:-}" in
+  -h|--help)
+    echo "usage: bench/build-juman.sh [PREFIX]"
+    echo "  builds JUMAN 7.0 from Debian's source package into PREFIX (default: build/juman)"
+    echo "  and prints the program's path; then: PREFIX/bin/juman -r PREFIX/etc/jumanrc -b < text"
+    exit 0 ;;
+esac
+[ $# -le 1 ] || { echo "build-juman: one prefix only" >&2; exit 2; }
 prefix=$(realpath -m "${1:-$(dirname "$0")/../build/juman}")
 [ -x "$prefix/bin/juman" ] && { echo "$prefix/bin/juman"; exit 0; }
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -53,6 +53,7 @@
 #include "analysis/Vocabulary.h"
 #include "tools/DoskCorrections.h"
 #include "tools/JumanDictionaryCompiler.h"
+#include "platform/ProgramHelp.h"
 
 namespace {
 
@@ -541,10 +542,24 @@ long childPeakRss(const std::function<void()>& work)
     return rss;
 }
 
+constexpr const char* USAGE =
+    "usage: dosk-agreement [--sentences N] [--differences FILE] [--corpus FILE]\n"
+    "                      [--questions FILE] [--juman PROGRAM] [--no-corrections]\n"
+    "  compares the analyser with MeCab over the installed message catalogues and with JUMAN\n"
+    "  over the help-desk questions\n"
+    "  --sentences       the corpus's size (default 5000)\n"
+    "  --differences     where the differences go (default dosk-agreement-differences.txt)\n"
+    "  --corpus          keep the corpus in FILE\n"
+    "  --questions       the questions (default data/helpdesk_questions.txt)\n"
+    "  --juman           JUMAN's program (default: build/juman, built by bench/build-juman.sh)\n"
+    "  --no-corrections  measure the uncorrected dictionary sources\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (platform::printedHelp(argc, argv, USAGE))
+        return 0;
     std::size_t limit = 5000;
     std::string differencesPath = "dosk-agreement-differences.txt";
     std::string corpusPath;  // where to keep the corpus (UTF-8, one sentence a line)
@@ -564,6 +579,10 @@ int main(int argc, char** argv)
             questionsPath = argv[++i];
         else if (value && std::strcmp(argv[i], "--juman") == 0)
             juman = argv[++i];
+        else {
+            std::fprintf(stderr, "dosk-agreement: unknown option or one without its value: %s\n%s", argv[i], USAGE);
+            return 2;
+        }
     }
     std::vector<std::string> sources;
     std::vector<Sentence> latin;

@@ -27,6 +27,7 @@
 #include "knowledge/CDictionary.h"
 #include "knowledge/CdrReader.h"
 #include "knowledge/KnowledgeFile.h"
+#include "platform/ProgramHelp.h"
 #include "tools/KnowledgeCompiler.h"
 
 namespace {
@@ -159,6 +160,13 @@ bool reportGenerated(int topics, const std::string& path, bool largest)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: knowledge-load [--topics N[,N...]] [--keep DIR]\n"
+        "  load and save times of the sample base and of generated bases of N topics\n"
+        "  --topics  the sizes (default 1000,10000,100000)\n"
+        "  --keep    keep the generated bases in DIR (default: made in /tmp and removed)\n";
+    if (platform::printedHelp(argc, argv, usage))
+        return 0;
     std::vector<int> sizes = {1000, 10000, 100000};
     std::string folder = "/tmp";
     for (int k = 1; k < argc; ++k) {
@@ -168,8 +176,15 @@ int main(int argc, char** argv)
             std::istringstream list(argv[++k]);
             for (std::string size; std::getline(list, size, ',');)
                 sizes.push_back(std::atoi(size.c_str()));
+            if (std::find_if(sizes.begin(), sizes.end(), [](int n) { return n < 1; }) != sizes.end()) {
+                std::fprintf(stderr, "knowledge-load: --topics needs sizes of 1 or more, with commas between\n");
+                return 2;
+            }
         } else if (arg == "--keep" && k + 1 < argc) {
             folder = argv[++k];
+        } else {
+            std::fprintf(stderr, "knowledge-load: unknown option or one without its value: %s\n%s", arg.c_str(), usage);
+            return 2;
         }
     }
     const std::string root = std::string(QUIBO_INSTALL_TREE) + "/";

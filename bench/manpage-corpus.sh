@@ -11,7 +11,16 @@
 # the first time it is met.  Pages are read in sorted order, so the same
 # machine always gives the same corpus.
 set -eu  # not pipefail: the reader stops early, and the writer then meets a closed pipe
+case "${1:-}" in
+  -h|--help)
+    echo "usage: bench/manpage-corpus.sh [COUNT] > corpus.txt"
+    echo "  writes COUNT (default 5000) Japanese sentences of the installed manual pages, one a line, UTF-8"
+    exit 0 ;;
+esac
 count=${1:-5000}
+case "$count" in
+  ''|*[!0-9]*) echo "manpage-corpus: the count is a whole number ($count)" >&2; exit 2 ;;
+esac
 pages=/usr/share/man/ja
 [ -d "$pages" ] || { echo "manpage-corpus: no $pages (install manpages-ja)" >&2; exit 1; }
 export LC_ALL=C

@@ -18,8 +18,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 instructions=false
+case "${1:-}" in
+  -h|--help)
+    echo "usage: bench/perf-figures.sh [--instructions] [BUILD_DIR]     (default: build)"
+    echo "  measures the start-up and throughput figures in one run (best on a quiet machine);"
+    echo "  --instructions also counts instructions with valgrind's callgrind"
+    exit 0 ;;
+esac
 if [ "${1:-}" = "--instructions" ]; then instructions=true; shift; fi
 build=${1:-build}
+case "$build" in -*) echo "perf-figures: unknown option $build" >&2; exit 2 ;; esac
+[ -x "$build/bench/startup" ] || { echo "perf-figures: no benchmarks in $build/bench (build with QUIBO_BENCH on)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

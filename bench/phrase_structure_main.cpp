@@ -18,6 +18,7 @@
 #include "analysis/LanguageAnalyzer.h"
 #include "bench/BenchSupport.h"
 #include "knowledge/CDictionary.h"
+#include "platform/ProgramHelp.h"
 
 namespace {
 
@@ -109,8 +110,17 @@ std::string repeated(const std::string& piece, int times)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: phrase-structure\n"
+        "  time and heap of reading sentences as phrases over the build's install tree\n";
+    if (platform::printedHelp(argc, argv, usage))
+        return 0;
+    if (argc > 1) {
+        std::fprintf(stderr, "phrase-structure: takes no arguments (%s)\n%s", argv[1], usage);
+        return 2;
+    }
     const std::string root = std::string(QUIBO_INSTALL_TREE) + "/";
     setenv("QUIBO_REGISTRY", (root + "registry").c_str(), 0);
     int started = -1;

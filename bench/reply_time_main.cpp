@@ -13,6 +13,7 @@
 #include "bench/GeneratedKnowledge.h"
 #include "knowledge/CDictionary.h"
 #include "knowledge/KnowledgeFile.h"
+#include "platform/ProgramHelp.h"
 #include "tools/KnowledgeCompiler.h"
 
 #include <algorithm>
@@ -98,19 +99,27 @@ std::vector<std::string> productQuestions(int topics)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: reply-time [--rounds N] [--topics N]\n"
+        "  question to reply through the engine's C facade, over the sample base and a generated one\n"
+        "  --rounds  rounds of the visitor's questions (default 50)\n"
+        "  --topics  the generated base's topics (default 10000)\n";
+    if (platform::printedHelp(argc, argv, usage))
+        return 0;
     int rounds = 50;
     int topics = 10000;
-    for (int k = 1; k + 1 < argc; k += 2) {
+    for (int k = 1; k < argc; k += 2) {
         const std::string arg = argv[k];
-        if (arg == "--rounds")
+        if (arg == "--rounds" && k + 1 < argc)
             rounds = std::max(1, std::atoi(argv[k + 1]));
-        else if (arg == "--topics")
+        else if (arg == "--topics" && k + 1 < argc)
             topics = std::max(1, std::atoi(argv[k + 1]));
+        else {
+            std::fprintf(stderr, "reply-time: unknown option or one without its value: %s\n%s", arg.c_str(), usage);
+            return 2;
+        }
     }
     setenv("QUIBO_REGISTRY", (ROOT + "registry").c_str(), 0);
-    // The engine's console lines would interleave with the figures.
-    if (std::freopen("/dev/null", "w", stderr) == nullptr)
-        return 1;
 
     const std::vector<std::string> visitor = {
         "営業時間を教えてください",

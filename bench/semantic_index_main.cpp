@@ -19,6 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "knowledge/CDictionary.h"
 #include "knowledge/KnowledgeFile.h"
+#include "platform/ProgramHelp.h"
 
 namespace {
 
@@ -65,6 +66,17 @@ void report(const std::string& name, const std::string& path, const std::vector<
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: semantic-index [FILE...]\n"
+        "  times the semantic index of typical questions over the sample base and each knowledge FILE\n";
+    if (platform::printedHelp(argc, argv, usage))
+        return 0;
+    for (int k = 1; k < argc; ++k) {
+        if (argv[k][0] == '-') {
+            std::fprintf(stderr, "semantic-index: unknown option %s\n%s", argv[k], usage);
+            return 2;
+        }
+    }
     const std::string root = std::string(QUIBO_INSTALL_TREE) + "/";
     setenv("QUIBO_REGISTRY", (root + "registry").c_str(), 0);
     int started = -1;

@@ -33,6 +33,7 @@
 //              [--only NAME-PART] [--host PROGRAM]
 #include "bench/BenchSupport.h"
 #include "pagemaker/HostProcess.h"
+#include "platform/ProgramHelp.h"
 
 #include <httplib.h>
 
@@ -373,14 +374,28 @@ void holdFor(const std::atomic<bool>& stop, double begun, int seconds)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: serve-load [--pages N] [--turns N] [--flood MB] [--host PROGRAM]\n"
+        "  pages chatting at once with orvane-host --serve, alone and beside careless and hostile clients\n"
+        "  --pages  pages at once (default 50)\n"
+        "  --turns  questions each page asks (default 40)\n"
+        "  --flood  megabytes of request headers sent last (default 500)\n"
+        "  --host   the host program (default: the build's orvane-host)\n";
+    if (quibo::platform::printedHelp(argc, argv, usage))
+        return 0;
     int pages = 50;
     int turns = 40;
     int seconds = 10;
     long floodMegabytes = 500;
     std::string only;
     std::string program = QUIBO_BINARY_DIR "/Orvane/host/orvane-host";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
+        const bool known = option == "--host" || option == "--flood" || option == "--pages" || option == "--turns";
+        if (!known || i + 1 == argc) {
+            std::fprintf(stderr, "serve-load: unknown option or one without its value: %s\n%s", option.c_str(), usage);
+            return 2;
+        }
         if (option == "--host")
             program = argv[i + 1];
         else if (option == "--flood")

@@ -37,6 +37,7 @@
 #include "analysis/InstallPath.h"
 #include "analysis/LanguageAnalyzer.h"
 #include "bench/BenchSupport.h"
+#include "platform/ProgramHelp.h"
 #include "platform/SharedImage.h"
 
 namespace {
@@ -74,7 +75,6 @@ int runProbe(const Options& options)
         mecab_destroy(mecab);
         return 0;
     }
-    setConsoleStream(stderr);
     setenv("QUIBO_REGISTRY", options.registry.c_str(), 1);
     LanguageAnalyzer* analyzer = LanguageAnalyzer::instance();
     if (!analyzer || analyzer->init(installPath() + "juman/win_.jumanrc20", true) != 0) return 1;
@@ -242,6 +242,15 @@ Memory secondProcessMemory(const char* self, const Options& options, const std::
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: startup [--runs N] [--cold] [--registry FILE] [--mecab-dictionary DIR]\n"
+        "  the start-up of a whole process that analyses one line: the first, the second, and MeCab's\n"
+        "  --runs              runs of each (default 20)\n"
+        "  --cold              also with the resource files dropped from the page cache (root)\n"
+        "  --registry          the registry file naming the install tree (default: the build's)\n"
+        "  --mecab-dictionary  MeCab's dictionary (default: /var/lib/mecab/dic/juman-utf8)\n";
+    if (platform::printedHelp(argc, argv, usage))
+        return 0;
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -258,7 +267,7 @@ int main(int argc, char** argv)
         else if (argument == "--cold")
             options.cold = true;
         else {
-            std::fprintf(stderr, "usage: startup [--runs N] [--cold] [--registry FILE] [--mecab-dictionary DIR]\n");
+            std::fprintf(stderr, "startup: unknown option or one without its value: %s\n%s", argument.c_str(), usage);
             return 2;
         }
     }

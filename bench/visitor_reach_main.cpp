@@ -28,9 +28,12 @@
 #include "knowledge/TitleSearch.h"
 #include "knowledge/Topic.h"
 #include "knowledge/TopicTitle.h"
+#include "platform/ProgramHelp.h"
 #include "tools/KnowledgeReach.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <fstream>
@@ -399,11 +402,33 @@ std::vector<Base> blindSets()
     return sets;
 }
 
+// Set when a base could not be measured: the program then ends with 1.
+bool failedBases = false;
+
 void measure(const Base& base, bool misses)
 {
     std::printf("%s (%s)\n", base.name.c_str(), base.knowledge.c_str());
     ChatService* service = nullptr;
     bench::quietly([&] { service = new ChatService("", 1, base.knowledge, ROOT + "juman/rc", "", "", 1); });
+    // A base that does not load would be measured as a base that answers
+    // nothing: it is named instead, with the engine's reason.
+    bool opened = false;
+    if (service->status() == 0) {
+        takeFailure();
+        bench::quietly([&] {
+            const ChatSession* probe = service->openConversation("visitor-reach-probe", "");
+            opened = probe != nullptr && probe->getKnowledge() != nullptr;
+            service->closeConversation("visitor-reach-probe");
+        });
+    }
+    if (!opened) {
+        const std::string reason = takeFailure();
+        std::fprintf(stderr, "visitor-reach: %s cannot be conversed over%s%s\n", base.knowledge.c_str(),
+                     reason.empty() ? "" : ": ", reason.c_str());
+        bench::quietly([&] { delete service; });
+        failedBases = true;
+        return;
+    }
     KnowledgeReach::Report reach;
     bench::quietly([&] { reach = KnowledgeReach::check(*service); });
     std::printf("  titles reached word for word: %d of %d\n", reach.reached, reach.asked);
@@ -416,6 +441,11 @@ void measure(const Base& base, bool misses)
         const std::string topics = file.substr(0, folderEnd + 1) + "topics.tsv";
         const bool guests = file.size() > 4 && file.compare(file.size() - 4, 4, ".tsv") == 0 && exists(topics);
         factTopics.clear();
+        if (!std::ifstream(file)) {
+            std::fprintf(stderr, "visitor-reach: cannot read the visitors' file %s\n", file.c_str());
+            failedBases = true;
+            continue;
+        }
         const std::vector<Question> questions = guests ? readGuests(file, topics) : readVisitors(file);
         if (questions.empty()) {
             std::printf("  %s: no questions\n", file.c_str());
@@ -427,12 +457,22 @@ void measure(const Base& base, bool misses)
     bench::quietly([&] { delete service; });
 }
 
+constexpr const char* USAGE =
+    "usage: visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...\n"
+    "  --misses      list each question answered wrongly, with what answered it\n"
+    "  --ranking     write each question's ranking of the titles to FILE (--all-titles: every title)\n"
+    "  --base        measure the knowledge file KNOWLEDGE over the visitors' files VISITORS\n"
+    "                (a question, a TAB and the topic it expects, a line); without it, the\n"
+    "                install tree's sample bases and the blind sets\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool misses = false;
     std::vector<Base> bases;
+    if (platform::printedHelp(argc, argv, USAGE))
+        return 0;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg == "--misses") {
@@ -441,6 +481,10 @@ int main(int argc, char** argv)
             rankAllTitles = true;
         } else if (arg == "--ranking" && k + 1 < argc) {
             rankingOut = std::fopen(argv[++k], "w");
+            if (rankingOut == nullptr) {
+                std::cerr << "visitor-reach: cannot write " << argv[k] << ": " << std::strerror(errno) << std::endl;
+                return 1;
+            }
         } else if (arg == "--base" && k + 2 < argc) {
             Base base{argv[k + 1], argv[k + 2], {}};
             k += 2;
@@ -448,7 +492,9 @@ int main(int argc, char** argv)
                 base.visitors.push_back(argv[++k]);
             bases.push_back(base);
         } else {
-            std::cerr << "usage: visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]..." << std::endl;
+            std::cerr << "visitor-reach: "
+                      << (arg == "--ranking" || arg == "--base" ? arg + " needs its values" : "unknown argument " + arg)
+                      << "\n" << USAGE;
             return 2;
         }
     }
@@ -461,9 +507,9 @@ int main(int argc, char** argv)
             bases.push_back(blind);
     }
     setenv("QUIBO_REGISTRY", (ROOT + "registry").c_str(), 1);
-    setConsoleStream(stderr);
-    setConsoleErrorStream(stderr);
+    // The engine's progress stays off unless QUIBO_VERBOSE asks for it: the
+    // report is the program's own lines.
     for (const Base& base : bases)
         measure(base, misses);
-    return 0;
+    return failedBases ? 1 : 0;
 }

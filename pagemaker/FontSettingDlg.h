@@ -32,7 +32,9 @@ inline constexpr std::array<ColourButton, 16> COLOUR_BUTTONS = {{
 }};
 
 inline constexpr int SAMPLE_POINTS = 30;
-inline constexpr const char* SAMPLE_TEXT = "AaBbYyZz";
+// Latin letters, and on a second line the kana and kanji that the visitor's
+// and the replies' Japanese text is mostly made of.
+inline constexpr const char* SAMPLE_TEXT = "AaBbYyZz\nあいうアイウ亜永";
 
 class FontSettingDlg {
 public:

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,8 @@ namespace quibo::pagemaker {
 namespace {
 
 constexpr const char* TEMPLATE_ROOT = "QUIBO3.1/pellmint";
+// The registry key that holds INSTALLPATH, as the registry file writes it.
+constexpr const char* INSTALL_KEY_NAME = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\NEVLA\\QUIBOシステム\\3.1]";
 constexpr const char* WORK_FOLDER = "test";
 constexpr const char* THUMBNAIL_PAGE = "/thumbnail/view.html";
 constexpr const char* PARTS_FOLDER = "/parts";
@@ -176,8 +179,13 @@ bool PageBuilder::init(Browser* preview, const std::string& workArea)
 {
     m_workArea = workArea;
     m_workFolder = workArea + "/" + WORK_FOLDER;
+    m_failure.clear();
     if (::mkdir(m_workFolder.c_str(), 0700) != 0) {
+        m_failure = "the work folder " + m_workFolder + " cannot be made: " + std::strerror(errno);
         return false;
+    }
+    if (preview == nullptr) {
+        m_failure = "the template preview cannot be shown";
     }
     if (preview == nullptr || !findTemplateRoot() || !listTemplates()) {
         m_ready = false;
@@ -194,6 +202,15 @@ bool PageBuilder::findTemplateRoot()
 {
     const std::string install = readInstallPath();
     if (install.empty()) {
+        // Where the install tree was looked for, so that the author can
+        // point Pellmint at the right registry file.
+        const std::string registry = platform::registryFilePath();
+        m_failure = pathExists(registry)
+                        ? "the registry file " + registry + " names no install tree (no INSTALLPATH under " +
+                              INSTALL_KEY_NAME + ")"
+                        : "the install tree was looked for in the registry file " + registry +
+                              ", which does not exist (QUIBO_REGISTRY names the registry file; the build's is "
+                              "build/registry)";
         return false;
     }
     m_templateRoot = install + TEMPLATE_ROOT;
@@ -207,7 +224,11 @@ bool PageBuilder::listTemplates()
     if (!folderEntries(m_templateRoot, names)) {
         // An install without a template folder has no templates; any other
         // failure to read it is an error.
-        return errno == ENOENT || errno == ENOTDIR;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return true;
+        }
+        m_failure = "the template folder " + m_templateRoot + " cannot be read: " + std::strerror(errno);
+        return false;
     }
     bool dropped = false;
     for (const std::string& name : names) {

@@ -90,8 +90,9 @@ public:
     std::string customJsText(const PackageSettings& settings) const;
 
     const std::string& workFolder() const { return m_workFolder; }
-    // Why the last check or extraction of a resource file failed (which
-    // member, and why), for the message that tells the author.
+    // Why the last start-up, check or extraction failed (where the install
+    // tree was looked for; which member of a resource file, and why), for
+    // the message that tells the author.
     const std::string& failure() const { return m_failure; }
     int current() const { return m_current; }
     bool ready() const { return m_ready; }

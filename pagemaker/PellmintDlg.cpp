@@ -83,7 +83,13 @@ bool PellmintDlg::initDialog()
     m_servletUrl = DEFAULT_SERVLET_URL;
     m_downloadUrl = readDefaultDownloadUrl();
     if (m_preview == nullptr || !m_builder.init(m_preview, m_workArea)) {
-        m_front.showMessage(MSG_INIT_FAILED);
+        // The window closes after the message, so the reason (where the
+        // install tree was looked for) is also left on standard error for
+        // an author who started Pellmint from a terminal.
+        const std::string& reason = m_preview == nullptr ? "the template preview cannot be shown" : m_builder.failure();
+        std::fprintf(stderr, "pellmint: %s%s%s\n", MSG_INIT_FAILED, reason.empty() ? "" : " ", reason.c_str());
+        std::fflush(stderr);
+        m_front.showMessage(reason.empty() ? MSG_INIT_FAILED : MSG_INIT_FAILED + ("\n" + reason));
         return false;
     }
     m_templates.clear();
@@ -329,7 +335,10 @@ void PellmintDlg::make()
             return;
         }
     }
-    m_front.showMessage(m_builder.makeArchive(output, server) ? MSG_PACKAGE_MADE : MSG_PACKAGE_FAILED);
+    // The author is told where the package went: beside the resource file,
+    // under the knowledge file's new name when Make renamed it.
+    m_front.showMessage(m_builder.makeArchive(output, server) ? MSG_PACKAGE_MADE + ("\n" + output)
+                                                              : MSG_PACKAGE_FAILED);
 }
 
 }  // namespace quibo::pagemaker

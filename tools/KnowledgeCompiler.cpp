@@ -1,6 +1,7 @@
 #include "tools/KnowledgeCompiler.h"
 
 #include "analysis/CodeConverter.h"
+#include "analysis/ConsoleLine.h"
 #include "analysis/EucString.h"
 #include "analysis/LanguageAnalyzer.h"
 #include "dialogue/CaFeatures.h"
@@ -974,13 +975,21 @@ int KnowledgeCompiler::compileFile(const std::string& sourcePath, const std::str
     }
     for (const std::string& warning : warnings)
         std::cerr << sourcePath << ": warning: " << warning << std::endl;
-    if (saveKnowledgeFile(*dictionary, outputPath) != 0)
+    // The engine's reason for a failed save or load names the file and what
+    // went wrong; its console is off, so it is written here.
+    if (saveKnowledgeFile(*dictionary, outputPath) != 0) {
+        const std::string reason = takeFailure();
+        std::cerr << "kb-compile: cannot write " << outputPath << (reason.empty() ? "" : ": ") << reason
+                  << std::endl;
         return -1;
+    }
 
     // The file must load, and a second save must give the same bytes.
     CDictionary reloaded;
     if (loadKnowledgeFile(reloaded, outputPath) != 0) {
-        std::cerr << "kb-compile: " << outputPath << " does not load back" << std::endl;
+        const std::string reason = takeFailure();
+        std::cerr << "kb-compile: " << outputPath << " does not load back" << (reason.empty() ? "" : ": ")
+                  << reason << std::endl;
         return -1;
     }
     std::ifstream written(outputPath, std::ios::binary);

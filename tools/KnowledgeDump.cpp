@@ -1,6 +1,7 @@
 #include "tools/KnowledgeDump.h"
 
 #include "analysis/CodeConverter.h"
+#include "analysis/ConsoleLine.h"
 #include "knowledge/CDictionary.h"
 #include "knowledge/CdrWriter.h"
 #include "knowledge/KnowledgeFile.h"
@@ -297,7 +298,11 @@ int dumpKnowledgeFile(const std::string& path, const std::string& out)
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    return file ? 0 : -1;
+    if (!file) {
+        noteFailure("cannot write " + out);
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace quibo

@@ -16,7 +16,8 @@ class CDictionary;
 std::string dumpKnowledgeBase(const CDictionary& dictionary);
 
 // Loads the knowledge file and writes its dump, in UTF-8, to `out`
-// (standard output when empty).  0, or -1 when the file does not load.
+// (standard output when empty).  0, or -1 when the file does not load or
+// the dump cannot be written (the reason then waits in takeFailure).
 int dumpKnowledgeFile(const std::string& path, const std::string& out);
 
 }  // namespace quibo

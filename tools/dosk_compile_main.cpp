@@ -4,10 +4,25 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ProgramHelp.h"
 #include "tools/JumanDictionaryCompiler.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: dosk-compile [--juman DIR] [--no-ranges] [--kanji-range] [--corrections FILE] OUTPUT\n"
+    "  --juman        the JUMAN dictionary's CSV folder (default: mecab-jumandic-utf8's)\n"
+    "  --no-ranges    leave out the character-range words\n"
+    "  --kanji-range  add the range word of the kanji\n"
+    "  --corrections  the corrections file (data/dosk_corrections.txt)\n"
+    "  OUTPUT         the morphological dictionary to write (dosk.dic)\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (quibo::platform::printedHelp(argc, argv, USAGE))
+        return 0;
     quibo::JumanCompileOptions options;
     std::string output;
     for (int i = 1; i < argc; ++i) {
@@ -19,11 +34,16 @@ int main(int argc, char** argv)
             options.correctionsPath = argv[++i];
         else if (std::strcmp(argv[i], "--kanji-range") == 0)
             options.kanjiRange = true;
-        else
+        else if (argv[i][0] == '-' || !output.empty()) {
+            std::fprintf(stderr, "dosk-compile: %s %s\n%s",
+                         argv[i][0] == '-' ? "unknown option or one without its value:" : "one output only:",
+                         argv[i], USAGE);
+            return 2;
+        } else
             output = argv[i];
     }
     if (output.empty()) {
-        std::fprintf(stderr, "usage: dosk-compile [--juman DIR] [--no-ranges] [--kanji-range] [--corrections FILE] OUTPUT\n");
+        std::fprintf(stderr, "dosk-compile: no output file given\n%s", USAGE);
         return 2;
     }
     quibo::JumanCompileReport report;

@@ -8,6 +8,7 @@
 //                              those that pair with a word of the dictionary
 //                              in their group), all, left-out
 //   --leave-out-field FIELD    leave out words tagged with FIELD (repeatable)
+#include "platform/ProgramHelp.h"
 #include "tools/EucText.h"
 #include "tools/JumanNetworkSource.h"
 #include "tools/SudachiSynonyms.h"
@@ -20,10 +21,18 @@
 
 namespace {
 
-int usage()
+constexpr const char* USAGE =
+    "usage: juman-semnet [--synonyms FILE] [--only-expanded-to one-sided|both-sides|left-out]\n"
+    "                    [--unknown-words paired|all|left-out] [--leave-out-field FIELD]... OUT CSV...\n"
+    "  writes to OUT the semantic network's readable source from the JUMAN dictionary's CSV files\n"
+    "  --synonyms FILE          also relate the words of Sudachi's synonym groups\n"
+    "  --only-expanded-to HOW   words only expanded to (default one-sided)\n"
+    "  --unknown-words HOW      headwords the dictionary lacks (default paired)\n"
+    "  --leave-out-field FIELD  leave out words tagged with FIELD\n";
+
+int usage(const std::string& why)
 {
-    std::fprintf(stderr, "usage: juman-semnet [--synonyms FILE] [--only-expanded-to one-sided|both-sides|left-out] "
-                         "[--unknown-words paired|all|left-out] [--leave-out-field FIELD]... OUT CSV...\n");
+    std::fprintf(stderr, "juman-semnet: %s\n%s", why.c_str(), USAGE);
     return 2;
 }
 
@@ -31,13 +40,15 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (quibo::platform::printedHelp(argc, argv, USAGE))
+        return 0;
     using quibo::tools::SynonymChoices;
     std::string synonymsPath;
     SynonymChoices choices;
     int at = 1;
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         const std::string option = argv[at];
-        if (at + 1 >= argc) return usage();
+        if (at + 1 >= argc) return usage(option + " needs a value");
         const std::string value = argv[++at];
         if (option == "--synonyms") {
             synonymsPath = value;
@@ -45,21 +56,21 @@ int main(int argc, char** argv)
             if (value == "one-sided") choices.onlyExpandedTo = SynonymChoices::Listed::OneSided;
             else if (value == "both-sides") choices.onlyExpandedTo = SynonymChoices::Listed::BothSides;
             else if (value == "left-out") choices.onlyExpandedTo = SynonymChoices::Listed::LeftOut;
-            else return usage();
+            else return usage("unknown --only-expanded-to " + value);
         } else if (option == "--unknown-words") {
             if (value == "paired") choices.unknownWords = SynonymChoices::Unknown::Paired;
             else if (value == "all") choices.unknownWords = SynonymChoices::Unknown::All;
             else if (value == "left-out") choices.unknownWords = SynonymChoices::Unknown::LeftOut;
-            else return usage();
+            else return usage("unknown --unknown-words " + value);
         } else if (option == "--leave-out-field") {
             std::string field;
-            if (!quibo::tools::toEucJp(value, field)) return usage();
+            if (!quibo::tools::toEucJp(value, field)) return usage("the field " + value + " is no EUC-JP text");
             choices.fieldsLeftOut.insert(field);
         } else {
-            return usage();
+            return usage("unknown option " + option);
         }
     }
-    if (argc - at < 2) return usage();
+    if (argc - at < 2) return usage(argc - at < 1 ? "no output file given" : "no CSV file given");
     const char* outPath = argv[at];
     quibo::tools::JumanNetworkSource source;
     for (int i = at + 1; i < argc; ++i) {

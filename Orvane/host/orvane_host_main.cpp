@@ -1,21 +1,36 @@
 // orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]
 // orvane-host --serve FOLDER [--port N]
 #include "Orvane/host/OrvaneHost.h"
+#include "platform/ProgramHelp.h"
 
 #include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
 
+namespace {
+
+constexpr const char* USAGE =
+    "usage: orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]\n"
+    "       orvane-host --serve FOLDER [--port N]\n"
+    "  converses over a knowledge file or URL (default: the install tree's sample base), with the\n"
+    "  questions of QUESTIONS-FILE (UTF-8, one a line) or of standard input; each reply on standard output\n"
+    "  --plain      one line per reply, the greeting first, and nothing else\n"
+    "  --extension  also show the reply's extension value NAME\n"
+    "  --serve      serve the chat package FOLDER and the control to browsers on 127.0.0.1\n"
+    "  --port       the port to serve on (default: any free one)\n"
+    "The registry file (QUIBO_REGISTRY) names the install tree and the control.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (quibo::platform::printedHelp(argc, argv, USAGE))
+        return 0;
     std::string error;
     const auto options = quibo::orvane::parseHostArguments(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::cerr << "orvane-host: " << error << "\n"
-                  << "usage: orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... "
-                     "[QUESTIONS-FILE]\n"
-                     "       orvane-host --serve FOLDER [--port N]\n";
+        std::cerr << "orvane-host: " << error << "\n" << USAGE;
         return 2;
     }
     std::ifstream file;

@@ -257,7 +257,7 @@ void PellmintWindow::runTest(TestDlg& dialog)
 std::optional<std::string> PellmintWindow::chooseResourceFile(const std::string& folder)
 {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(nullptr, GTK_WINDOW(m_window), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                     "ｷｬﾝｾﾙ", GTK_RESPONSE_CANCEL, "開く", GTK_RESPONSE_ACCEPT,
+                                                     "キャンセル", GTK_RESPONSE_CANCEL, "開く", GTK_RESPONSE_ACCEPT,
                                                      nullptr);
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, "知識ベースリソースファイル(*.res)");

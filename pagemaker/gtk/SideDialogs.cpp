@@ -9,7 +9,7 @@
 namespace quibo::pagemaker {
 namespace {
 
-constexpr const char* CANCEL_LABEL = "ｷｬﾝｾﾙ";
+constexpr const char* CANCEL_LABEL = "キャンセル";
 
 GtkWidget* newDialog(GtkWindow* parent, const char* title)
 {
@@ -167,7 +167,9 @@ void runFontDialog(GtkWindow* parent, FontSettingDlg& model)
     }
     gtk_grid_attach(GTK_GRID(grid), frame("色", colours), 0, 1, 2, 1);
     gtk_widget_set_name(state.sample, "1047");
-    gtk_widget_set_size_request(state.sample, 320, 70);
+    // Room for the sample's two lines at its size.
+    gtk_label_set_justify(GTK_LABEL(state.sample), GTK_JUSTIFY_CENTER);
+    gtk_widget_set_size_request(state.sample, 320, 120);
     gtk_grid_attach(GTK_GRID(grid), frame("サンプル", state.sample), 0, 2, 2, 1);
     gtk_container_add(GTK_CONTAINER(content(dialog)), grid);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);

@@ -3,8 +3,13 @@
 #include "pagemaker/gtk/FontAliases.h"
 #include "pagemaker/gtk/PellmintWindow.h"
 #include "pagemaker/gtk/SideDialogs.h"
+#include "platform/ProgramHelp.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <csignal>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -26,10 +31,20 @@ gboolean onTerminate(gpointer signal)
 int main(int argc, char** argv)
 {
     using namespace quibo::pagemaker;
+    if (quibo::platform::printedHelp(argc, argv,
+                                     "usage: pellmint\n"
+                                     "  opens the page maker, which turns a knowledge resource file (.res) into a web\n"
+                                     "  chat package; the registry file (QUIBO_REGISTRY, the build's is build/registry)\n"
+                                     "  names the install tree holding its page templates and the control\n")) {
+        return 0;
+    }
     registerFontAliases();
     gtk_init(&argc, &argv);
     PellmintApp app;
-    if (!app.createWorkArea(temporaryFolder(), static_cast<int>(getpid()))) {
+    const std::string temporary = temporaryFolder();
+    if (!app.createWorkArea(temporary, static_cast<int>(getpid()))) {
+        const std::string why = temporary.empty() ? "no temporary folder" : "in " + temporary + ": " + std::strerror(errno);
+        std::fprintf(stderr, "pellmint: %s (%s)\n", MSG_NO_WORK_AREA, why.c_str());
         messageBox(nullptr, MSG_NO_WORK_AREA);
         return 1;
     }
@@ -40,12 +55,15 @@ int main(int argc, char** argv)
     if (getcwd(startFolder, sizeof startFolder) == nullptr) {
         startFolder[0] = '\0';
     }
+    bool started = false;
     {
         PellmintWindow window(app.workArea(), startFolder);
-        if (window.open()) {
+        started = window.open();
+        if (started) {
             gtk_main();
         }
     }
     app.removeWorkArea();
-    return 0;
+    // A start that failed (its message told why) is no success.
+    return started ? 0 : 1;
 }

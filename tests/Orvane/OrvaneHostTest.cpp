@@ -9,6 +9,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/KnowledgeSamples.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ShiftJis.h"
 #include "tests/support/TempFolder.h"
 
@@ -324,6 +325,27 @@ TEST_F(OrvaneHostTest, AFailedInitialisationPrintsTheControlsErrorText)
     EXPECT_EQ(err, "orvane-host: cannot initialise the control with \"" + test::sampleKnowledgePath() +
                        "\": the language data cannot be loaded (-3): the meaning rules " + damaged.root() +
                        "QUIBO3.1/data/mean_dictionary.dat cannot be loaded (missing, empty or damaged)\n");
+}
+
+// The host and the registering program as a person meets them first: the
+// usage with --help; an option they do not know, a questions file that
+// cannot be read, each said on standard error.
+TEST_F(OrvaneHostTest, TheHostsProgramsPrintTheirUsageAndSayWhatTheyCannotDo)
+{
+    const std::string programs = QUIBO_BINARY_DIR "/Orvane/host/";
+    for (const char* program : {"orvane-host", "orvane-register"}) {
+        test::expectHelp(programs + program, program);
+        test::expectRefusal(programs + program, program);
+    }
+    const std::string help = test::runProgram(programs + "orvane-host --help").out;
+    for (const char* option : {"--plain", "--knowledge", "--extension", "--serve", "--port"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+
+    std::string out;
+    std::string err;
+    EXPECT_EQ(runProgram("/nonexistent/questions.txt", out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "orvane-host: cannot read /nonexistent/questions.txt\n");
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ namespace {
 using test::TempFolder;
 
 const std::string NO_RESOURCE = "リソースファイルが指定されていません。";
-const std::string MADE = "パッケージを作成しました。";
+// The message that ends a Make: it says where the package went.
+std::string made(const std::string& package)
+{
+    return "パッケージを作成しました。\n" + package;
+}
 
 std::string packageListing(const std::string& package)
 {
@@ -142,7 +146,7 @@ TEST_F(PellmintDlgTest, MakeWritesALocalPackageBesideTheResourceAndAsksBeforeOve
     ASSERT_EQ(dlg.templates().at(1), "standard");
     dlg.make();
     const std::string package = tree.root().path("res/sample.tgz");
-    EXPECT_EQ(front.shown, std::vector<std::string>{MADE});
+    EXPECT_EQ(front.shown, std::vector<std::string>{made(package)});
     EXPECT_EQ(packageListing(package), "index.html\nquibo/custom.js\nquibo/lib_chat.js\nquibo/orvane_host.js\nquibo/page.js\nsample.pdata\n");
 
     test::TempFolder unpacked;
@@ -159,7 +163,7 @@ TEST_F(PellmintDlgTest, MakeWritesALocalPackageBesideTheResourceAndAsksBeforeOve
               std::vector<std::string>{"パッケージファイル（sample.tgz）が存在します。\n上書きしてもいいですか？"});
     EXPECT_EQ(std::filesystem::last_write_time(package), before);
     dlg.make();
-    EXPECT_EQ(front.shown.back(), MADE);
+    EXPECT_EQ(front.shown.back(), made(package));
 }
 
 TEST_F(PellmintDlgTest, ServerPackagesCarryTheServerScriptAndNoKnowledgeFile)
@@ -169,7 +173,7 @@ TEST_F(PellmintDlgTest, ServerPackagesCarryTheServerScriptAndNoKnowledgeFile)
     dlg.m_chatName = "bakery";
     dlg.onTemplateChange(1);
     dlg.make();
-    EXPECT_EQ(front.shown, std::vector<std::string>{MADE});
+    EXPECT_EQ(front.shown, std::vector<std::string>{made(tree.root().path("res/sample.tgz"))});
     EXPECT_EQ(packageListing(tree.root().path("res/sample.tgz")),
               "index.html\nmp3player.swf\nquibo/custom.js\nquibo/lib_chat.js\nquibo/orvane_host.js\nquibo/page.js\n");
     EXPECT_NE(customJs().find("quibo_chat_name = \"bakery\" ;\n"), std::string::npos);
@@ -198,7 +202,7 @@ TEST_F(PellmintDlgTest, AKnowledgeFileWithAForbiddenNameIsRenamedOnlyForAPackage
     front.shown.clear();
     front.pdataNames = {"mychat"};
     dlg.make();
-    EXPECT_EQ(front.shown, (std::vector<std::string>{"[pdata 知識 -> quibo]", MADE}));
+    EXPECT_EQ(front.shown, (std::vector<std::string>{"[pdata 知識 -> quibo]", made(tree.root().path("res/mychat.tgz"))}));
     EXPECT_EQ(packageListing(tree.root().path("res/mychat.tgz")),
               "index.html\nmychat.pdata\nquibo/custom.js\nquibo/lib_chat.js\nquibo/orvane_host.js\nquibo/page.js\n");
 
@@ -289,8 +293,44 @@ TEST(PellmintDlgInitTest, WithoutAPreviewTheWindowGoesWithOneMessage)
     test::PellmintTree tree;
     test::ScriptedFront front;
     PellmintDlg dlg(front, nullptr, tree.workArea(), "");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(dlg.initDialog());
-    EXPECT_EQ(front.shown, std::vector<std::string>{"初期化に失敗しました。"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pellmint: 初期化に失敗しました。 the template preview cannot be shown\n");
+    EXPECT_EQ(front.shown, std::vector<std::string>{"初期化に失敗しました。\nthe template preview cannot be shown"});
+}
+
+// A start without the install tree says where it was looked for, in the
+// message and on standard error (the window closes after the message).
+TEST(PellmintDlgInitTest, AStartWithoutTheInstallTreeSaysWhereItLooked)
+{
+    test::TempFolder work;
+    ::mkdir(work.path("area").c_str(), 0700);
+    struct Case {
+        std::string registry;  // the registry file's text; "-": no file
+        std::string reason;
+    };
+    const std::string missing = work.path("nowhere/registry");
+    const std::vector<Case> cases = {
+        {"-", "the install tree was looked for in the registry file " + missing +
+                  ", which does not exist (QUIBO_REGISTRY names the registry file; the build's is build/registry)"},
+        {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\NEVLA\\QUIBOシステム\\3.1]\nOTHER=1\n",
+         "the registry file " + work.path("registry") +
+             " names no install tree (no INSTALLPATH under [HKEY_LOCAL_MACHINE\\SOFTWARE\\NEVLA\\QUIBOシステム\\3.1])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registry);
+        std::filesystem::remove_all(work.path("area/test"));
+        const std::string file = c.registry == "-" ? missing : work.write("registry", c.registry);
+        test::ScopedEnvironmentVariable registry("QUIBO_REGISTRY", file);
+        test::ScriptedFront front;
+        test::RecordingBrowser browser;
+        PellmintDlg dlg(front, &browser, work.path("area"), "");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dlg.initDialog());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "pellmint: 初期化に失敗しました。 " + c.reason + "\n");
+        EXPECT_EQ(front.shown, std::vector<std::string>{"初期化に失敗しました。\n" + c.reason});
+        EXPECT_TRUE(browser.pages.empty());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -39,8 +40,15 @@ void writeTable(std::FILE* out, const char* name, const std::vector<std::uint16_
 
 int main(int argc, char** argv)
 {
+    constexpr const char* usage =
+        "usage: cp932-tables OUT\n"
+        "  writes the code page 932 tables of the code units to OUT as C++ arrays\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cp932-tables OUT\n");
+        std::fprintf(stderr, "cp932-tables: %s\n%s", argc < 2 ? "no output file given" : "one output file only", usage);
         return 2;
     }
     iconv_t toUnits = iconv_open("UCS-2BE", "CP932");

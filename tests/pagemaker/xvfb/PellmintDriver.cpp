@@ -6,7 +6,9 @@
 // template, enters the resource file, presses "パッケージ作成", answers the
 // message box and presses "終了".  What it saw goes to the report file
 // PELLMINT_DRIVER_REPORT, one line per step; the screenshot to
-// PELLMINT_DRIVER_SHOT.  Every wait is bounded.
+// PELLMINT_DRIVER_SHOT.  With PELLMINT_DRIVER_MODE=start-failure it only
+// reports and answers the message box of a start that fails.  Every wait is
+// bounded.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -32,6 +34,15 @@ struct Driver {
     std::string shot;
     std::string resource;
 };
+
+// A text of several lines as one line of the report: " | " between them.
+std::string oneLine(std::string text)
+{
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos;) {
+        text.replace(at, 1, " | ");
+    }
+    return text;
+}
 
 void note(const Driver& d, const std::string& line)
 {
@@ -139,17 +150,22 @@ int headerPixels(GdkPixbuf* shot, GtkWidget* window, GtkWidget* preview)
     return count;
 }
 
-// The family of the face the label's first run of text is drawn in, as
-// fontconfig resolved it.
-std::string drawnFamily(GtkWidget* label)
+// The family of the face the label's first run of text (or, with `last`,
+// its last run) is drawn in, as fontconfig resolved it.
+std::string drawnFamily(GtkWidget* label, bool last = false)
 {
     PangoLayoutIter* iter = pango_layout_get_iter(gtk_label_get_layout(GTK_LABEL(label)));
     std::string family = "(no text)";
-    if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter)) {
-        PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
-        family = pango_font_description_get_family(description);
-        pango_font_description_free(description);
-    }
+    do {
+        if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter)) {
+            PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
+            family = pango_font_description_get_family(description);
+            pango_font_description_free(description);
+            if (!last) {
+                break;
+            }
+        }
+    } while (pango_layout_iter_next_run(iter));
     pango_layout_iter_free(iter);
     return family;
 }
@@ -285,9 +301,13 @@ gboolean poll(gpointer data)
             gtk_combo_box_set_active(GTK_COMBO_BOX(faces), i);
             gchar* face = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(faces));
             note(d, std::string("sample ") + (face ? face : "") + ": " + drawnFamily(sample));
+            note(d, std::string("sample text ") + (face ? face : "") + ": " + oneLine(gtk_label_get_text(GTK_LABEL(sample))) +
+                        ", last line in " + drawnFamily(sample, true));
             g_free(face);
         }
-        clickLater(findButton(dialog, "ｷｬﾝｾﾙ"));
+        GtkWidget* cancel = findButton(dialog, "キャンセル");
+        note(d, std::string("font dialog cancel button ") + (cancel ? "キャンセル" : "missing"));
+        clickLater(cancel ? cancel : findButton(dialog, "OK"));
         d.step = 5;
         return G_SOURCE_CONTINUE;
     }
@@ -332,7 +352,7 @@ gboolean poll(gpointer data)
         }
         gchar* text = nullptr;
         g_object_get(box, "text", &text, nullptr);
-        note(d, std::string("message ") + (text ? text : ""));
+        note(d, "message " + oneLine(text ? text : ""));
         g_free(text);
         gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
         d.step = 9;
@@ -350,6 +370,27 @@ gboolean poll(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
+// A start that fails: the one message box Pellmint shows, answered with OK.
+gboolean pollStartFailure(gpointer data)
+{
+    Driver& d = *static_cast<Driver*>(data);
+    d.waited += POLL_MS;
+    if (d.waited > DEADLINE_MS) {
+        note(d, "timeout waiting for the message");
+        _exit(3);
+    }
+    GtkWidget* box = messageBox();
+    if (box == nullptr) {
+        return G_SOURCE_CONTINUE;
+    }
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    note(d, "message " + oneLine(text ? text : ""));
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
@@ -361,6 +402,11 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
     const char* report = std::getenv("PELLMINT_DRIVER_REPORT");
     const char* shot = std::getenv("PELLMINT_DRIVER_SHOT");
     const char* resource = std::getenv("PELLMINT_DRIVER_RESOURCE");
+    if (report != nullptr && g_strcmp0(std::getenv("PELLMINT_DRIVER_MODE"), "start-failure") == 0) {
+        driver.report = report;
+        g_timeout_add(POLL_MS, pollStartFailure, &driver);
+        return;
+    }
     if (report == nullptr || shot == nullptr || resource == nullptr) {
         return;
     }

@@ -43,6 +43,9 @@ check "the gothic face's sample is drawn in IPA Gothic" reported "sample ＭＳ 
 check "the mincho face's sample is drawn in IPA Mincho" reported "sample ＭＳ 明朝: IPA(Mincho|明朝)"
 sans=$(fc-match -f '%{family[0]}' sans-serif)
 check "the Latin face's sample is drawn in the system's sans-serif ($sans)" reported "sample Microsoft Sans Serif: $sans"
+check "the sample shows Japanese beside the Latin letters, drawn in a Japanese face" \
+  reported "sample text Microsoft Sans Serif: AaBbYyZz \| あいうアイウ亜永, last line in IPA.*"
+check "the font dialog's Cancel button reads キャンセル" reported "font dialog cancel button キャンセル"
 check "the main window is hidden while the test window runs" reported "main window hidden during the test"
 greetings=$(awk '/^table /{t = ($2 == "呼びかけ表")} t && /^entry /{sub(/^entry /, ""); sub(/ \| .*/, ""); print "greeting " $0}' \
   "$source_dir/data/sample_knowledge.txt")
@@ -50,7 +53,7 @@ check "the test window's page greets with one of the sample base's greetings" \
   grep -qxFf <(echo "$greetings") "$work/report"
 check "its host runs while it is open" reported "hosts while testing 1"
 check "closing it stops the host and shows the main window again" reported "main window shown again, hosts left 0"
-check "Make reported success" reported "message パッケージを作成しました。"
+check "Make reported success and where the package went" reported "message パッケージを作成しました。 \| $work/res/sample\.tgz"
 listing=$(tar -tzf "$work/res/sample.tgz" 2>/dev/null | sort | tr '\n' ' ')
 check "the package beside sample.res unpacks to the local standard package ($listing)" \
   test "$listing" = "index.html quibo/custom.js quibo/lib_chat.js quibo/orvane_host.js quibo/page.js sample.pdata "
@@ -58,6 +61,23 @@ check "the work area was removed" test -z "$(ls -A "$work/tmp")"
 check "GTK reported no misuse" bash -c "! grep -E 'CRITICAL|-WARNING' '$work/log'"
 [ -s "$work/shot.png" ] && cp "$work/shot.png" "$screenshot"
 [ $failures -eq 0 ] || { echo "--- pellmint output"; tail -30 "$work/log"; }
+
+# Asked for help it prints its usage and ends, without a display.
+help=$(DISPLAY= "$pellmint" --help 2>"$work/err-help"); rc=$?
+check "pellmint --help prints its usage (exit $rc)" test $rc -eq 0 -a "${help%%$'\n'*}" = "usage: pellmint" -a ! -s "$work/err-help"
+
+# Started without its registry file: one message, which says where the
+# install tree was looked for, the same on standard error, and the program
+# ends with 1, its work area removed.
+QUIBO_REGISTRY=$work/no-registry PELLMINT_DRIVER_REPORT=$work/report-start PELLMINT_DRIVER_MODE=start-failure \
+  GTK_MODULES=$driver display 60 "$pellmint" > "$work/log-start" 2> "$work/err-start"
+rc=$?
+cat "$work/report-start" 2>/dev/null
+looked="the install tree was looked for in the registry file $work/no-registry, which does not exist"
+check "without a registry file pellmint ends with 1 (exit $rc)" test $rc -eq 1
+check "its message says where it looked" grep -qxF "message 初期化に失敗しました。 | $looked (QUIBO_REGISTRY names the registry file; the build's is build/registry)" "$work/report-start"
+check "standard error says the same" grep -qF "pellmint: 初期化に失敗しました。 $looked" "$work/err-start"
+check "its work area was removed" test -z "$(ls -A "$work/tmp")"
 
 # Ended by a signal once its work area exists: the work area goes as well.
 for signal in TERM INT; do
