@@ -194,8 +194,10 @@ TEST_F(UrlDownloadTest, AServerThatNeverAcceptsEndsAtTheConnectTimeOut)
     EXPECT_TRUE(lower.find("timeout") != std::string::npos || lower.find("timed out") != std::string::npos)
         << result.error;
     // The connect limit ended it, long before the total one (and before a
-    // transfer that receives nothing is given up, after 10 s).
-    EXPECT_GE(took, 300);
+    // transfer that receives nothing is given up, after 10 s).  libcurl
+    // keeps time by its own clock, from a moment a little after `begin`,
+    // and may end a millisecond or so before ours says 300.
+    EXPECT_GE(took, 290);
     EXPECT_LT(took, 10000);
     EXPECT_TRUE(m_cache.files().empty());
     for (int fd : fillers) {

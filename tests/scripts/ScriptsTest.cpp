@@ -109,7 +109,9 @@ TEST_F(RunScriptTest, ItShowsTheBuildOnStandardErrorAndThenPlaysTheConversationO
     const test::ProgramRun again = run("", "up-to-date");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "");
-    EXPECT_EQ(again.out, first.out);
+    // The greeting is drawn from the base's several; the rest is the same.
+    const auto afterGreeting = [](const std::string& out) { return out.substr(out.find('\n')); };
+    EXPECT_EQ(afterGreeting(again.out), afterGreeting(first.out));
 }
 
 TEST_F(RunScriptTest, AFailedBuildShowsItsErrorAndPlaysNothing)
