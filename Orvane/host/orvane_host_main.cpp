@@ -1,4 +1,4 @@
-// orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]
+// orvane-host [--plain] [--explain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]
 // orvane-host --serve FOLDER [--port N]
 #include "Orvane/host/OrvaneHost.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     const auto options = quibo::orvane::parseHostArguments(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::cerr << "orvane-host: " << error << "\n"
-                  << "usage: orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... "
+                  << "usage: orvane-host [--plain] [--explain] [--knowledge FILE-OR-URL] [--extension NAME]... "
                      "[QUESTIONS-FILE]\n"
                      "       orvane-host --serve FOLDER [--port N]\n";
         return 2;
