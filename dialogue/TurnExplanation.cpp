@@ -98,7 +98,7 @@ std::string howFound(const CDictionary& knowledge, const Morpheme& word, const K
     const auto* entity = dynamic_cast<const Entity*>(&object);
     if (entity && entity->hasFlag(GROWN_ENTITY))
         return "through the semantic network";
-    for (const std::string form : {std::string(word.surfaceRef()), std::string(word.keyFormRef())}) {
+    for (const std::string& form : {std::string(word.surfaceRef()), std::string(word.keyFormRef())}) {
         if (form == name)
             return "directly";
         const auto range = knowledge.termIndex().equal_range(form);
@@ -263,7 +263,8 @@ void TurnExplanation::noteChoice(ChatSession& session, const TitleChoice::Trace&
     }
     // A noun the network puts in a class the base lists is searched as
     // that class as well.
-    for (const NounClass& item : sentence.classifyNouns(*knowledge).items()) {
+    const NounClassList classes = sentence.classifyNouns(*knowledge);
+    for (const NounClass& item : classes.items()) {
         if (!item.classEntity())
             continue;
         TurnTrace::Word noted;
