@@ -375,6 +375,30 @@ TEST(KbCompileProgramTest, TheTestBasesReachEveryTitleAndAnUnreachedOneIsReporte
     EXPECT_FALSE(std::filesystem::exists(folder.path("two.pdata")));
 }
 
+// Without --install, kb-compile takes the install tree the registry file of
+// QUIBO_REGISTRY names, as every program of the system does; with none, it
+// says what to pass.
+TEST(KbCompileProgramTest, TheInstallTreeComesFromTheRegistryOrTheAuthorIsToldToNameIt)
+{
+    test::TempFolder folder("quibo-kbc-registry");
+    const std::string source = std::string(QUIBO_TEST_DATA) + "/rental_knowledge.txt";
+    const auto run = [&](const std::string& registry, const std::string& output) {
+        const std::string out = test::commandOutput("QUIBO_REGISTRY='" + registry + "' " + QUIBO_BINARY_DIR +
+                                                    "/tools/kb-compile " + source + " " + output +
+                                                    " 2>&1 >/dev/null; echo \"exit=$?\"");
+        return out;
+    };
+    const std::string named = folder.write("named.reg", test::productSection() + "INSTALLPATH=" +
+                                                            test::BuildInstallTree::root() + "/\n");
+    const std::string found = run(named, folder.path("found.pdata"));
+    EXPECT_NE(found.find("reached 5 of 5 titles\nexit=0"), std::string::npos) << found;
+    const std::string none = run(folder.write("none.reg", test::productSection()), folder.path("none.pdata"));
+    EXPECT_NE(none.find("kb-compile: no install tree: pass --install DIR, or set QUIBO_REGISTRY"), std::string::npos)
+        << none;
+    EXPECT_NE(none.find("exit=1"), std::string::npos) << none;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("none.pdata")));
+}
+
 // An author's trial file stays true: every question reaches its topic over
 // the base; an entity added for a topic of its own takes a question of
 // another topic, and kb-compile says which, where, and why.
