@@ -214,7 +214,7 @@ std::string chatExplanation(const char* key)
             Facade& f = facade();
             const quibo::ChatSession* session =
                 f.service ? f.service->openConversation(text(key), splitKnowledgeName(key)) : nullptr;
-            if (!session || !session->trace().wanted || session->trace().question.empty())
+            if (!session || !session->trace().wanted || session->trace().decision.empty())
                 return std::string();
             std::ostringstream words;
             quibo::TurnExplanation::print(session->trace(), words);

@@ -64,6 +64,9 @@ struct TurnTrace {
     std::string answerTopic;
     std::string answerTitle;
     std::string answerKind;
+    // The answering title is a conversation act's (keyed by the engine's own
+    // entities ＣＡ発話 or 聞き返し in its x, or a subject the desk declines).
+    bool answerIsAct = false;
 
     // Forgets the last turn, keeping what was asked for.
     void clear()

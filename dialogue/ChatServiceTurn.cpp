@@ -103,8 +103,6 @@ int ChatService::processTurn(std::string /*key*/, ChatSession& session)
 {
     TurnRequest& request = session.getRequest();
     TurnTrace& trace = session.trace();
-    if (trace.wanted)
-        trace.clear();
     SelectionEntry result;
     if (request.status() == TurnRequest::PLAIN) {
         if (request.sentences().empty())

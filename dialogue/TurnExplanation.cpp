@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <set>
 
 namespace quibo {
 namespace {
@@ -28,6 +29,8 @@ namespace {
 constexpr std::uint64_t TOPIC_SEARCH = 0x80000;
 constexpr std::uint32_t RULE_BITS = 0x3FC;
 constexpr int FORM_D = 'd';
+// The engine's own entities (ＣＡ発話, 聞き返し, 回答不能...).
+constexpr std::int32_t ENGINE_ENTITY = 0x4;
 // An entity the semantic network grew at run time for a visitor's word.
 constexpr std::int32_t GROWN_ENTITY = 0x20;
 
@@ -243,6 +246,8 @@ void TurnExplanation::noteChoice(ChatSession& session, const TitleChoice::Trace&
     const std::vector<Candidate>& candidates = session.getRequest().candidates().candidates();
     const Candidate* candidate = questionCandidate(candidates, given.candidate);
     if (!knowledge || !candidate || !candidate->getKnowledge()) {
+        const std::set<std::string>& sentences = session.getRequest().sentences();
+        trace.question = sentences.empty() ? std::string() : *sentences.begin();
         trace.decision = toEuc(u8"not consulted: the question was not read as a sentence");
         return;
     }
@@ -357,6 +362,13 @@ void TurnExplanation::noteAnswer(ChatSession& session, const std::vector<ReplyRe
     }
     trace.answerTopic = topicName(*knowledge, answered->getOwner());
     trace.answerTitle = answered->sourceText();
+    // The desk's own entities (flag 4) key the conversation acts and the
+    // subjects it declines.
+    trace.answerIsAct = answered->centreHasFlag(ENGINE_ENTITY);
+    for (const Morpheme& word : answered->getXWords().words()) {
+        const auto* entity = word.isKnowledgeWord() ? dynamic_cast<const Entity*>(word.getKnowledgeObject()) : nullptr;
+        trace.answerIsAct = trace.answerIsAct || (entity && entity->hasFlag(ENGINE_ENTITY));
+    }
     for (TurnTrace::Topic& topic : trace.nearest)
         if (topic.name == trace.answerTopic)
             topic.reasons.clear();
@@ -428,7 +440,7 @@ void TurnExplanation::print(const TurnTrace& trace, std::ostream& out)
     out << "question: " << toUtf8(trace.question) << "\n";
     if (!trace.answerTopic.empty())
         out << "  answered by the topic " << toUtf8(trace.answerTopic) << ", title \"" << toUtf8(trace.answerTitle)
-            << "\"\n";
+            << "\"" << (trace.answerIsAct ? ", a conversation act" : "") << "\n";
     else
         out << "  " << toUtf8(trace.answerKind) << "\n";
     out << "  reading: X=" << toUtf8(trace.x) << " Y=" << toUtf8(trace.y) << "; kind: " << toUtf8(trace.kind)

@@ -21,6 +21,8 @@ std::string toEuc(const std::string& utf8)
     return CodeConverter(utf8).convert(CodeConverter::EUC, CodeConverter::UTF8);
 }
 
+const std::string FALLBACK_TOPIC = reinterpret_cast<const char*>(u8"回答不能");
+
 std::string trimmed(const std::string& text)
 {
     const std::size_t from = text.find_first_not_of(" \t\r");
@@ -78,6 +80,10 @@ KnowledgeTrial::Report KnowledgeTrial::play(ChatService& service, const std::vec
         service.getReply(key, "", typing(question.text), "", false);
         ++report.asked;
         if (!trace.answerTopic.empty() && toUtf8(trace.answerTopic) == question.topic)
+            continue;
+        // A question the desk has no topic for is answered right by the
+        // fallback, by a conversation act or by nothing.
+        if (question.topic == FALLBACK_TOPIC && (trace.answerTopic.empty() || trace.answerIsAct))
             continue;
         Moved moved;
         moved.line = question.line;

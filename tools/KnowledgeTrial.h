@@ -5,7 +5,9 @@
 // lines are skipped.  The questions are played over the compiled base, each
 // as a first question in a conversation of its own, or all of them in turn
 // as one conversation; a question whose reply does not come from its topic
-// has moved, and the report gives why, as the turn's trace tells it.
+// has moved, and the report gives why, as the turn's trace tells it.  The
+// topic 回答不能 stands for a question the desk has no topic for: the
+// fallback, a conversation act or no reply answer it right.
 #pragma once
 
 #include <functional>

@@ -177,8 +177,9 @@ TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
         const TurnTrace trace = tracedTurn(one.question);
         const std::string shown = reinterpret_cast<const char*>(one.question);
         EXPECT_EQ(trace.question, utf8ToEuc(one.question)) << shown;
-        if (*one.topic)
+        if (*one.topic) {
             EXPECT_EQ(trace.answerTopic, utf8ToEuc(one.topic)) << shown;
+        }
         EXPECT_EQ(trace.decision.rfind(utf8ToEuc(one.decision), 0), 0u) << shown << ": " << trace.decision;
     }
     // Asked back: the two topics are the nearest, neither answered.

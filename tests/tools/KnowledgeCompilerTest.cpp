@@ -410,7 +410,7 @@ TEST(KbCompileProgramTest, ATrialFileReportsTheQuestionsANewEntityMoves)
     for (const char* mode : {"", " --conversation"}) {
         const Compiled kept = runKbCompile(folder.write("rental.txt", base), folder.path("kept.pdata"), true, trial + mode);
         EXPECT_EQ(kept.status, 0) << kept.report;
-        EXPECT_NE(kept.report.find("3 of 3 trial questions reach their topic"), std::string::npos) << kept.report;
+        EXPECT_NE(kept.report.find("4 of 4 trial questions reach their topic"), std::string::npos) << kept.report;
     }
 
     const std::string helmet = utf8(u8"entity ヘルメット\n"
@@ -431,7 +431,7 @@ TEST(KbCompileProgramTest, ATrialFileReportsTheQuestionsANewEntityMoves)
                                 u8"\n    topic ヘルメット score ", u8"\n    topic 料金 score ",
                                 u8"\n      graded: no title or entity of the topic holds ヘルメット\n"})
         EXPECT_NE(why.find(utf8(line)), std::string::npos) << utf8(line) << "\n" << why;
-    EXPECT_NE(moved.report.find("2 of 3 trial questions reach their topic"), std::string::npos) << moved.report;
+    EXPECT_NE(moved.report.find("3 of 4 trial questions reach their topic"), std::string::npos) << moved.report;
 
     const Compiled failed = runKbCompile(source, folder.path("failed.pdata"), true, trial);
     EXPECT_EQ(failed.status, 1) << failed.report;
