@@ -27,7 +27,7 @@ COrvaneCtrl::COrvaneCtrl()
 COrvaneCtrl::~COrvaneCtrl()
 {
     destroyWindow();
-    for (BSTR* slot : {&m_replyBstr, &m_errorBstr, &m_extensionBstr}) {
+    for (BSTR* slot : {&m_replyBstr, &m_errorBstr, &m_extensionBstr, &m_explanationBstr}) {
         free(*slot);
     }
     for (BSTR text : m_replaced) {
@@ -151,6 +151,16 @@ BSTR COrvaneCtrl::IgetExtensionInfo(const char* name)
 }
 
 void COrvaneCtrl::IfreeExtensionInfo() { free(m_extensionBstr); }
+
+void COrvaneCtrl::IexplainTurns(int on)
+{
+    if (m_dialog)
+        m_dialog->explainTurns(on != 0);
+}
+
+BSTR COrvaneCtrl::IgetExplanation() { return handOut(m_explanationBstr, m_dialog ? m_dialog->explanation() : ""); }
+
+void COrvaneCtrl::IfreeExplanation() { free(m_explanationBstr); }
 
 void COrvaneCtrl::AboutBox()
 {

@@ -40,6 +40,11 @@ public:
     platform::BSTR IgetExtensionInfo(const char* name);
     void IfreeExtensionInfo();
     void AboutBox();
+    // For the one who writes a knowledge base, not a page's script: traces
+    // the later turns (or stops), and hands out the last turn's trace.
+    void IexplainTurns(int on);
+    platform::BSTR IgetExplanation();
+    void IfreeExplanation();
 
     platform::LResult handleMessage(const platform::Message& message) override;
 
@@ -60,6 +65,7 @@ private:
     platform::BSTR m_replyBstr = nullptr;
     platform::BSTR m_errorBstr = nullptr;
     platform::BSTR m_extensionBstr = nullptr;
+    platform::BSTR m_explanationBstr = nullptr;
     std::vector<platform::BSTR> m_replaced;
 };
 

@@ -150,6 +150,12 @@ std::string ChatBridgeDialog::waitReply()
     return m_replyText;
 }
 
+std::string ChatBridgeDialog::explanation()
+{
+    pumpUntilReady();
+    return m_client.explanation();
+}
+
 std::string ChatBridgeDialog::extensionValue(const std::string& name)
 {
     pumpUntilReady();

@@ -60,6 +60,10 @@ public:
     // The value of the last pair named `name` (ASCII letters compared
     // without case) in the reply's extension list; "" when there is none.
     std::string extensionValue(const std::string& name);
+    // Traces the conversation's later turns for the one who wrote the base;
+    // the last turn's trace, once its reply is in.
+    void explainTurns(bool on) { m_client.explainTurns(on); }
+    std::string explanation();
 
     // A question that cannot produce a reply (blank once normalised, or
     // asked with no session running) is answered at once with an empty

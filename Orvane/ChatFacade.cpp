@@ -4,9 +4,11 @@
 #include "analysis/ConsoleLine.h"
 #include "conversation/SessionLog.h"
 #include "dialogue/ChatService.h"
+#include "dialogue/TurnExplanation.h"
 #include "platform/IconvText.h"
 
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -187,6 +189,37 @@ std::string chatExtensionInfo(const char* key, int index)
 {
     return guarded(
         [&] { return facade().toSjis(quibo::SessionLogRegistry::get(text(key), "", "", "")->getExtText(index)); },
+        std::string());
+}
+
+void chatExplainTurns(const char* key, int on)
+{
+    guarded(
+        [&] {
+            Facade& f = facade();
+            if (quibo::ChatSession* session =
+                    f.service ? f.service->openConversation(text(key), splitKnowledgeName(key)) : nullptr) {
+                session->trace().clear();
+                session->trace().wanted = on != 0;
+            }
+            return 0;
+        },
+        0);
+}
+
+std::string chatExplanation(const char* key)
+{
+    return guarded(
+        [&] {
+            Facade& f = facade();
+            const quibo::ChatSession* session =
+                f.service ? f.service->openConversation(text(key), splitKnowledgeName(key)) : nullptr;
+            if (!session || !session->trace().wanted || session->trace().decision.empty())
+                return std::string();
+            std::ostringstream words;
+            quibo::TurnExplanation::print(session->trace(), words);
+            return quibo::platform::convertWithIconv("CP932", "UTF-8", words.str());
+        },
         std::string());
 }
 

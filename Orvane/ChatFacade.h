@@ -50,6 +50,11 @@ ORVANE_EXPORT int chatClose(const char* key);
 // of the key (-1: the last).
 ORVANE_EXPORT std::string chatReplyText(const char* key, int index);
 ORVANE_EXPORT std::string chatExtensionInfo(const char* key, int index);
+// With `on`, every later turn of the key's conversation is traced for the
+// one who wrote its base; chatExplanation gives the last turn's trace in
+// words (one fact a line), "" when none was taken.
+ORVANE_EXPORT void chatExplainTurns(const char* key, int on);
+ORVANE_EXPORT std::string chatExplanation(const char* key);
 // The greeting reply string.
 ORVANE_EXPORT int chatGreeting(const char* key, std::string& out);
 // The knowledge name of a key: what follows its last ':' (or, when that

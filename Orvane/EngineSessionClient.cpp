@@ -37,6 +37,17 @@ int EngineSessionClient::open(platform::WindowHandle window, int mode, const std
     return 0;
 }
 
+void EngineSessionClient::explainTurns(bool on)
+{
+    if (!m_key.empty())
+        chatExplainTurns(m_key.c_str(), on ? 1 : 0);
+}
+
+std::string EngineSessionClient::explanation() const
+{
+    return m_key.empty() ? std::string() : chatExplanation(m_key.c_str());
+}
+
 void EngineSessionClient::post(unsigned message, platform::WParam wParam)
 {
     platform::MessageQueue::forThisThread().postMessage(m_window, message, wParam);

@@ -45,6 +45,10 @@ public:
     // The greeting with its last ';' made 0x1F (and a closing ';' dropped);
     // the facade's result.
     int greeting(std::string& out);
+    // Traces the conversation's later turns (or stops); the last turn's
+    // trace in words, "" when none was taken.
+    void explainTurns(bool on);
+    std::string explanation() const;
     // Closes the conversation; notify 1 posts MSG_CLOSED.
     void close(int notify);
 

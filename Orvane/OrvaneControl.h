@@ -90,6 +90,15 @@ ORVANE_API void IfreeExtensionInfo(OrvaneCtrl* control);
 /* dispid -552: the about texts, on standard output. */
 ORVANE_API void AboutBox(OrvaneCtrl* control);
 
+/* Not for a page's script: for the one who writes a knowledge base.  With
+ * on, every later question's turn is traced; IgetExplanation gives the last
+ * turn's trace in words (the topic and title that answered, the question's
+ * reading, the search's decisions with their scores, the nearest topics and
+ * what kept each out), one fact a line, empty when none was taken. */
+ORVANE_API void IexplainTurns(OrvaneCtrl* control, BOOL on);
+ORVANE_API BSTR IgetExplanation(OrvaneCtrl* control);
+ORVANE_API void IfreeExplanation(OrvaneCtrl* control);
+
 /* Write (or remove) the control's identity in the registry file. */
 ORVANE_API HRESULT DllRegisterServer(void);
 ORVANE_API HRESULT DllUnregisterServer(void);
@@ -107,6 +116,9 @@ typedef struct OrvaneClassObject {
     BSTR (*IgetExtensionInfo)(OrvaneCtrl*, const char*);
     void (*IfreeExtensionInfo)(OrvaneCtrl*);
     void (*AboutBox)(OrvaneCtrl*);
+    void (*IexplainTurns)(OrvaneCtrl*, BOOL);
+    BSTR (*IgetExplanation)(OrvaneCtrl*);
+    void (*IfreeExplanation)(OrvaneCtrl*);
 } OrvaneClassObject;
 
 /* The class object of the class id classId ("{...}", any case): S_OK, or

@@ -109,6 +109,21 @@ void AboutBox(OrvaneCtrl* control)
     onControl(control, [](COrvaneCtrl& c) { c.AboutBox(); });
 }
 
+void IexplainTurns(OrvaneCtrl* control, BOOL on)
+{
+    onControl(control, [&](COrvaneCtrl& c) { c.IexplainTurns(on); });
+}
+
+BSTR IgetExplanation(OrvaneCtrl* control)
+{
+    return onControl<BSTR>(control, nullptr, [](COrvaneCtrl& c) { return c.IgetExplanation(); });
+}
+
+void IfreeExplanation(OrvaneCtrl* control)
+{
+    onControl(control, [](COrvaneCtrl& c) { c.IfreeExplanation(); });
+}
+
 HRESULT DllRegisterServer(void)
 {
     return guarded<HRESULT>(ORVANE_SELFREG_E_TYPELIB,
@@ -126,6 +141,7 @@ HRESULT DllGetClassObject(const char* classId, const OrvaneClassObject** classOb
         OrvaneCreateControl, OrvaneDestroyWindow, OrvaneDestroyControl, Iinitialize,
         IsetUserQuestion,    IgetReplyInfo,       IfreeReplyBstr,       IgetErrorMessage,
         IfreeErrorBstr,      IgetExtensionInfo,   IfreeExtensionInfo,   AboutBox,
+        IexplainTurns,       IgetExplanation,     IfreeExplanation,
     };
     if (!classObject) {
         return ORVANE_E_FAIL;

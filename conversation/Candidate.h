@@ -70,6 +70,7 @@ public:
     std::int32_t& flagWord() { return m_flagWord; }
     std::int32_t flagWord() const { return m_flagWord; }
     std::int32_t& ruleFeatureWord() { return m_ruleFeatureWord; }
+    std::int32_t ruleFeatureWord() const { return m_ruleFeatureWord; }
     std::int32_t& hitLevel() { return m_hitLevel; }
     TopicRecord getTopicRecord() const { return m_topicRecord; }
     void setTopicRecord(TopicRecord record) { m_topicRecord = std::move(record); }

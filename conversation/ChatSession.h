@@ -10,6 +10,7 @@
 #include "conversation/Candidate.h"
 #include "conversation/DialogueHistory.h"
 #include "conversation/ReplyState.h"
+#include "conversation/TurnTrace.h"
 #include "knowledge/ReplyEntry.h"
 
 #include <cstdint>
@@ -109,6 +110,10 @@ public:
     // conversation did not hand out.
     TopicTitle* startTitle(std::int32_t handle) const;
 
+    // The record of the last turn, filled only while it is wanted.
+    TurnTrace& trace() { return m_trace; }
+    const TurnTrace& trace() const { return m_trace; }
+
 private:
     std::string m_key;
     TurnRequest m_request;
@@ -118,6 +123,7 @@ private:
     std::string m_knowledgeName;
     CDictionary* m_knowledge;  // borrowed: the conversation manager owns it
     std::vector<TopicTitle*> m_startTitles;
+    TurnTrace m_trace;
 };
 
 }  // namespace quibo

@@ -70,6 +70,9 @@ bool ChatService::runUtterance(const std::string& key, const std::string& knowle
     TurnRequest& request = session->getRequest();
     request.reset();
     session->getTurnReply().rollOver();
+    // A trace tells of this utterance or of none.
+    if (session->trace().wanted)
+        session->trace().clear();
     if (preAnalysed) {
         request.analysedSentences() = parseMorphemeText(utterance);
         request.setStatus(TurnRequest::PRE_ANALYSED);

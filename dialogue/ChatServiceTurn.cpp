@@ -8,6 +8,7 @@
 #include "conversation/SessionLog.h"
 #include "dialogue/CaFeatures.h"
 #include "dialogue/TitleChoice.h"
+#include "dialogue/TurnExplanation.h"
 #include "knowledge/AnalyzedSentence.h"
 #include "knowledge/ReplyEntryGroup.h"
 #include "knowledge/TopicTitle.h"
@@ -101,6 +102,7 @@ SelectionEntry runPasses(ChatSession& session, const std::vector<Piece>& pieces,
 int ChatService::processTurn(std::string /*key*/, ChatSession& session)
 {
     TurnRequest& request = session.getRequest();
+    TurnTrace& trace = session.trace();
     SelectionEntry result;
     if (request.status() == TurnRequest::PLAIN) {
         if (request.sentences().empty())
@@ -115,9 +117,16 @@ int ChatService::processTurn(std::string /*key*/, ChatSession& session)
             return 0;
         result = runAnalysedTurn(session);
     }
-    result = TitleChoice::choose(session, result);
+    TitleChoice::Trace choice;
+    if (trace.wanted)
+        TurnExplanation::noteOwnChoice(session, result);
+    result = TitleChoice::choose(session, result, trace.wanted ? &choice : nullptr);
+    if (trace.wanted)
+        TurnExplanation::noteChoice(session, choice);
 
     std::vector<ReplyRecord> records = ReplySelector::select(session, result);
+    if (trace.wanted)
+        TurnExplanation::noteAnswer(session, records);
     DialogueHistory& history = session.getHistory();
     const std::int32_t step = records.empty() ? 0 : history.partB().carriedStep(records.front());
     history.update(records, session.getReplyState(), step);

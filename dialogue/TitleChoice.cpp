@@ -62,32 +62,45 @@ SelectionEntry withdrawn(std::vector<Candidate>& candidates, SelectionEntry chos
 
 }  // namespace
 
-SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds)
+SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds, Trace* trace)
 {
+    Trace scratch;
+    Trace& noted = trace ? *trace : scratch;
+    noted.bounds = bounds;
+    const auto decide = [&noted](Decision decision, SelectionEntry entry) {
+        noted.decision = decision;
+        return entry;
+    };
     TurnRequest& request = session.getRequest();
     std::vector<Candidate>& candidates = request.candidates().candidates();
     const TopicUnit* chosenUnit = unitOf(candidates, chosen);
     const bool unconfirmed =
         chosenUnit && foundInOtherWords(candidates[static_cast<std::size_t>(chosen.candidate)], *chosenUnit);
     if (chosenUnit && !unconfirmed)
-        return chosen;
+        return decide(Decision::KEPT, chosen);
+    noted.withdrawn = unconfirmed;
     CDictionary* knowledge = session.getKnowledge();
     const int index = questionCandidate(candidates);
+    noted.candidate = index;
     if (!knowledge || index < 0)
-        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
+        return decide(Decision::NO_QUESTION, unconfirmed ? withdrawn(candidates, chosen) : chosen);
     Candidate& candidate = candidates[static_cast<std::size_t>(index)];
     // A remark that asks for agreement is answered as a remark.
     if (DcaHandler::asksAgreement(candidate.getKnowledge()->words()))
-        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
-    const TitleSearch::Ranking ranking = knowledge->titleSearch().rank(candidate.getKnowledge()->words());
+        return decide(Decision::AGREEMENT, unconfirmed ? withdrawn(candidates, chosen) : chosen);
+    noted.ranking = knowledge->titleSearch().rank(candidate.getKnowledge()->words());
+    const TitleSearch::Ranking& ranking = noted.ranking;
     if (ranking.hits.empty())
-        return unconfirmed ? withdrawn(candidates, chosen) : chosen;
+        return decide(Decision::NO_HITS, unconfirmed ? withdrawn(candidates, chosen) : chosen);
 
     const TitleSearch::Hit& best = ranking.hits.front();
     const TitleSearch::Hit* next = ranking.hits.size() > 1 ? &ranking.hits[1] : nullptr;
     const double margin = best.score - (next ? next->score : 0.0);
-    if (unconfirmed && knowledge->titleSearch().answerOf(chosenUnit->getTarget()->getOwner()) == best.topic)
-        return chosen;
+    noted.margin = margin;
+    if (unconfirmed && knowledge->titleSearch().answerOf(chosenUnit->getTarget()->getOwner()) == best.topic) {
+        noted.withdrawn = false;
+        return decide(Decision::CONFIRMED, chosen);
+    }
     if (unconfirmed)
         withdrawn(candidates, chosen);
     TopicTitle* title = const_cast<TopicTitle*>(best.title);
@@ -100,11 +113,15 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         candidate.flagWord() = NAMED_THINGS;
         candidate.hitLevel() = 0;
         request.setManyCandidates(0);
-        return {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0};
+        return decide(Decision::ANSWERED, {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
     }
     if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&
-        next->topicCover >= bounds.askBackCover)
+        next->topicCover >= bounds.askBackCover) {
         request.setManyCandidates(1);
+        noted.decision = Decision::ASKED_BACK;
+    } else {
+        noted.decision = Decision::DECLINED;
+    }
     return unconfirmed ? NOTHING_CHOSEN : chosen;
 }
 

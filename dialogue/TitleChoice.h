@@ -18,6 +18,7 @@
 #pragma once
 
 #include "dialogue/CandidateSelector.h"
+#include "knowledge/TitleSearch.h"
 
 namespace quibo {
 
@@ -36,11 +37,40 @@ public:
         double askBackCover = 0.6;
     };
 
+    // What the stage decided, for the one who explains a turn.
+    enum class Decision {
+        NO_QUESTION,     // no candidate of the question itself to weigh
+        KEPT,            // the turn's own search paired the words off: its answer stands
+        AGREEMENT,       // a remark asking for agreement is left to the conversation acts
+        NO_HITS,         // no title shares a word or a character with the question
+        CONFIRMED,       // the own search's reading in other words, ranked first too
+        ANSWERED,        // the best topic stands clear and covers enough
+        ASKED_BACK,      // two topics fit about alike
+        DECLINED,        // too weak a fit: left to the conversation acts and the fallback
+    };
+    struct Trace {
+        Decision decision = Decision::NO_QUESTION;
+        // The own search found a title in other words that the graded
+        // search did not rank first: it was withdrawn.
+        bool withdrawn = false;
+        // The candidate whose words were weighed (-1: none), the ranking,
+        // and how far the best topic stood above the next.
+        int candidate = -1;
+        TitleSearch::Ranking ranking;
+        double margin = 0.0;
+        Bounds bounds;
+    };
+
     // The selection the turn goes on with (see above): `chosen` itself, a
     // unit on the graded search's best title added to the question's own
     // candidate, or no unit (the many-candidates flag set to ask back).
-    static SelectionEntry choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds);
-    static SelectionEntry choose(ChatSession& session, SelectionEntry chosen) { return choose(session, chosen, Bounds()); }
+    // With `trace`, what was decided and why goes there too.
+    static SelectionEntry choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds,
+                                 Trace* trace = nullptr);
+    static SelectionEntry choose(ChatSession& session, SelectionEntry chosen, Trace* trace = nullptr)
+    {
+        return choose(session, chosen, Bounds(), trace);
+    }
 };
 
 }  // namespace quibo

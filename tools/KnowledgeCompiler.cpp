@@ -122,18 +122,35 @@ std::string utf8Of(char32_t code)
     return out;
 }
 
-// A warning for each character of the line that EUC-JP cannot hold.
+std::string codeName(char32_t code)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+    return name;
+}
+
+// A warning for each character of the line that EUC-JP cannot hold, or
+// holds only as another character (U+2212 as U+FF0D, 〜 as ～): a visitor
+// who types the character as written gets the stored one too, but a page or
+// a reply shows the other.
 void warnReplaced(int number, const std::string& utf8Line, std::vector<std::string>& warnings)
 {
     std::vector<char32_t> codes;
     decodeUtf8(utf8Line, &codes);
+    std::set<char32_t> told;
     for (char32_t code : codes) {
-        if (code < 0x80 || code == GETA_CODE || toEuc(utf8Of(code)) != GETA)
+        if (code < 0x80 || code == GETA_CODE || !told.insert(code).second)
             continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-        warnings.push_back("line " + std::to_string(number) + ": " + name + " \"" + utf8Of(code) +
-                           "\" has no EUC-JP form and is stored as " + toUtf8(GETA));
+        const std::string stored = toEuc(utf8Of(code));
+        const std::string where = "line " + std::to_string(number) + ": " + codeName(code) + " \"" + utf8Of(code);
+        if (stored == GETA) {
+            warnings.push_back(where + "\" has no EUC-JP form and is stored as " + toUtf8(GETA));
+            continue;
+        }
+        std::vector<char32_t> back;
+        if (decodeUtf8(toUtf8(stored), &back) && back.size() == 1 && back.front() != code)
+            warnings.push_back(where + "\" is stored as " + codeName(back.front()) + " \"" + utf8Of(back.front()) +
+                               "\"");
     }
 }
 
@@ -151,10 +168,10 @@ std::vector<std::string> sourceLines(std::string utf8, std::vector<std::string>&
             failAt(static_cast<int>(k) + 1, "the line is not UTF-8 text");
     }
     std::vector<std::string> lines = splitFields(toEuc(utf8), "\n");
-    // Only lines that came out with more stand-ins than they had are looked
-    // at character by character.
+    // Only lines that do not come back as they were are looked at
+    // character by character.
     for (std::size_t k = 0; k < lines.size() && k < utf8Lines.size(); ++k) {
-        if (countOf(lines[k], GETA) > countOf(utf8Lines[k], utf8Of(GETA_CODE)))
+        if (countOf(lines[k], GETA) > countOf(utf8Lines[k], utf8Of(GETA_CODE)) || toUtf8(lines[k]) != utf8Lines[k])
             warnReplaced(static_cast<int>(k) + 1, utf8Lines[k], warnings);
     }
     return lines;
@@ -413,7 +430,10 @@ int groupLetter(const Record& record, const std::string& kind)
 // Builds one knowledge base, record by record.
 class Builder {
 public:
-    Builder(const KnowledgeCompiler::Analysis& analysis) : m_analysis(analysis), m_dictionary(new CDictionary) {}
+    Builder(const KnowledgeCompiler::Analysis& analysis, KnowledgeCompiler::TitleLines* titleLines)
+        : m_analysis(analysis), m_dictionary(new CDictionary), m_titleLines(titleLines)
+    {
+    }
 
     void add(const Record& record)
     {
@@ -713,6 +733,7 @@ private:
         if (m_dictionary->topics().count(name))
             record.fail("topic named twice: " + name);
         m_topic = m_dictionary->addTopic(name, std::make_unique<Topic>());
+        m_topicName = name;
         m_topicOrder.push_back(m_topic);
         m_topicEntities.clear();
         const std::string tableName = record.option("table");
@@ -784,6 +805,8 @@ private:
         for (Entity* entity : about)
             title->addCentre(entity);
         m_topic->addTitle(title);
+        if (m_titleLines)
+            (*m_titleLines)[m_topicName].push_back(record.line);
         const std::string id = record.option("id");
         if (!id.empty())
             m_dictionary->addIdTitle(id, title);
@@ -884,6 +907,8 @@ private:
     std::vector<PendingRefs> m_pendingInGroup;
     std::vector<PendingRefs> m_pendingRefs;
     Topic* m_topic = nullptr;
+    std::string m_topicName;
+    KnowledgeCompiler::TitleLines* m_titleLines;
     std::vector<Topic*> m_topicOrder;
     std::vector<Entity*> m_topicEntities;
 };
@@ -912,13 +937,16 @@ KnowledgeCompiler::KnowledgeCompiler(PlainAnalysis analysis)
 }
 
 std::unique_ptr<CDictionary> KnowledgeCompiler::compile(const std::string& utf8Source,
-                                                        std::vector<std::string>* warnings) const
+                                                        std::vector<std::string>* warnings,
+                                                        TitleLines* titleLines) const
 {
     std::vector<std::string> noted;
     const std::vector<std::string> lines = sourceLines(utf8Source, noted);
     if (warnings)
         warnings->insert(warnings->end(), noted.begin(), noted.end());
-    Builder builder(m_analysis);
+    if (titleLines)
+        titleLines->clear();
+    Builder builder(m_analysis, titleLines);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         std::string line = lines[k];
         if (!line.empty() && line.back() == '\r')
@@ -953,7 +981,8 @@ std::string KnowledgeCompiler::conversationGaps(CDictionary& base, std::vector<s
     return {};
 }
 
-int KnowledgeCompiler::compileFile(const std::string& sourcePath, const std::string& outputPath) const
+int KnowledgeCompiler::compileFile(const std::string& sourcePath, const std::string& outputPath,
+                                   TitleLines* titleLines) const
 {
     std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
@@ -964,7 +993,7 @@ int KnowledgeCompiler::compileFile(const std::string& sourcePath, const std::str
     std::unique_ptr<CDictionary> dictionary;
     std::vector<std::string> warnings;
     try {
-        dictionary = compile(source, &warnings);
+        dictionary = compile(source, &warnings, titleLines);
     } catch (const KnowledgeSourceError& error) {
         std::cerr << sourcePath << ": " << error.what() << std::endl;
         return -1;

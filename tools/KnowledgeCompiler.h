@@ -47,7 +47,8 @@
 // given twice, an unclosed quote, a text that is not UTF-8, a second group
 // of one kind in a table and an id that names no title are refused with the
 // line number; a character that has no EUC-JP form is stored as 〓 and
-// reported as a warning with its line.  A UTF-8 byte-order mark may start the
+// reported as a warning with its line, and so is a character stored as
+// another (U+2212 as U+FF0D, 〜 as ～).  A UTF-8 byte-order mark may start the
 // source.  Messages are UTF-8.
 //
 // Titles are analysed as the system analyses a visitor's sentence: each text
@@ -69,6 +70,7 @@
 #include "analysis/MorphemeList.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -100,17 +102,23 @@ public:
     explicit KnowledgeCompiler(Analysis analysis);
     explicit KnowledgeCompiler(PlainAnalysis analysis);
 
+    // By topic name (EUC-JP), the source line of each of its titles, in
+    // the topic's order.
+    using TitleLines = std::map<std::string, std::vector<int>>;
+
     // Builds the knowledge base of a UTF-8 source text.  Throws
     // KnowledgeSourceError naming the line of the first fault; appends the
-    // warnings (UTF-8, each with its line) to `warnings` when given.
-    std::unique_ptr<CDictionary> compile(const std::string& utf8Source,
-                                         std::vector<std::string>* warnings = nullptr) const;
+    // warnings (UTF-8, each with its line) to `warnings` when given, and
+    // fills `titleLines` when given.
+    std::unique_ptr<CDictionary> compile(const std::string& utf8Source, std::vector<std::string>* warnings = nullptr,
+                                         TitleLines* titleLines = nullptr) const;
 
     // Compiles the source file and saves the knowledge file (through a
     // temporary file renamed into place), then reloads it and saves it again
     // in memory: the two streams must be the same bytes.  Warnings go to
     // standard error.  0, or -1 with the reason on standard error.
-    int compileFile(const std::string& sourcePath, const std::string& outputPath) const;
+    int compileFile(const std::string& sourcePath, const std::string& outputPath,
+                    TitleLines* titleLines = nullptr) const;
 
     // What a conversation over the base would lack: the refusal (UTF-8)
     // when it has no greeting, "" otherwise, with a warning appended when

@@ -5,12 +5,15 @@
 #include "knowledge/CDictionary.h"
 #include "knowledge/CdrWriter.h"
 #include "knowledge/KnowledgeFile.h"
+#include "knowledge/ReplyKind.h"
 #include "knowledge/StoredBodies.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -246,13 +249,35 @@ private:
         return text;
     }
 
+    // A group as its source line writes it ("group 0 type=1" for the kind
+    // letter 'd' and the group value 64), so that an author finds the line
+    // of the dump in the base; nothing for values no source line gives.
+    static std::string sourceForm(int letter, int typeId)
+    {
+        std::string kind;
+        for (int number = 0; number < REPLY_KIND_COUNT && kind.empty(); ++number)
+            if (replyKindLetter(number) == letter)
+                kind = std::to_string(number);
+        if (kind.empty() && letter == 'a')
+            kind = "a";
+        static constexpr int GROUP_VALUES[] = {1, 64, 256, 32};
+        std::string type;
+        for (int k = 0; k < 4; ++k)
+            if (GROUP_VALUES[k] == typeId)
+                type = k == 0 ? std::string() : " type=" + std::to_string(k);
+        const bool known = std::find(std::begin(GROUP_VALUES), std::end(GROUP_VALUES), typeId) != std::end(GROUP_VALUES);
+        if (kind.empty() || !known)
+            return std::string();
+        return "  (source: group " + kind + type + ")";
+    }
+
     std::string describe(const ReplyTable& table, int number)
     {
         std::string text = head(number, "ReplyTable") + " groups=" + std::to_string(table.groups().size()) + "\n";
         for (const auto& [letter, group] : table.groups()) {
             const char shown[2] = {static_cast<char>(letter >= 0x20 && letter < 0x7f ? letter : '?'), '\0'};
             text += "  group '" + std::string(shown) + "' (" + std::to_string(letter) +
-                    ") type=" + std::to_string(group.getTypeId()) + "\n";
+                    ") type=" + std::to_string(group.getTypeId()) + sourceForm(letter, group.getTypeId()) + "\n";
             for (const ReplyEntry& entry : group.entries()) {
                 text += "    entry label=" + note(entry.label()) + " names=";
                 std::string names;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
         std::string title;
         std::string answer;                // who answered, in words
         std::vector<std::string> reasons;  // why the title's own topic did not
+        int line = 0;                      // the title's line in the source (0: unknown)
     };
+    // By topic name (EUC-JP), the source line of each of its titles in order.
+    using TitleLines = std::map<std::string, std::vector<int>>;
     struct Report {
         int asked = 0;
         int reached = 0;
@@ -36,13 +40,16 @@ public:
 
     // Asks every searchable title of the service's default knowledge base
     // through the service, whose language analyser must be set up.
-    static Report check(ChatService& service);
+    // With `lines`, each miss names the line of its title.
+    static Report check(ChatService& service, const TitleLines* lines = nullptr);
     // Why a question (EUC-JP), asked in a fresh conversation of the key,
     // does not reach the title: the reasons of a miss (none when it does).
     static std::vector<std::string> whyNot(ChatService& service, const std::string& key,
                                            const std::string& question, const TopicTitle& title);
-    // One paragraph a miss, then "reached n of m titles".
-    static void print(const Report& report, std::ostream& out);
+    // One paragraph a miss, its first line naming the source and the
+    // title's line ("SOURCE:LINE: not reached: ..."), then "reached n of m
+    // titles".
+    static void print(const Report& report, const std::string& source, std::ostream& out);
 };
 
 }  // namespace quibo

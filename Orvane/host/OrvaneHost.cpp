@@ -72,6 +72,14 @@ public:
         m_api.IfreeErrorBstr(m_control);
         return text;
     }
+    void explainTurns() { m_api.IexplainTurns(m_control, 1); }
+    // The trace of the last turn, its lines as the control wrote them.
+    std::string explanation()
+    {
+        const std::string text = platform::bstrToUtf8(m_api.IgetExplanation(m_control));
+        m_api.IfreeExplanation(m_control);
+        return text;
+    }
     std::string extension(const std::string& name)
     {
         const std::string text = line(m_api.IgetExtensionInfo(m_control, toShiftJis(name).c_str()));
@@ -99,6 +107,8 @@ std::optional<HostOptions> parseHostArguments(const std::vector<std::string>& ar
         }
         if (argument == "--plain") {
             options.plain = true;
+        } else if (argument == "--explain") {
+            options.explain = true;
         } else if (argument == "--knowledge") {
             options.knowledge = arguments[++i];
         } else if (argument == "--extension") {
@@ -167,6 +177,8 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
     }
     const bool prompt = !options.plain && &questions == &std::cin && isatty(STDIN_FILENO);
     out << (options.plain ? "" : "orvane: ") << control.reply() << std::endl;
+    if (options.explain)
+        control.explainTurns();
     std::string question;
     while ((prompt && (out << "> " << std::flush)), std::getline(questions, question)) {
         if (!question.empty() && question.back() == '\r') {
@@ -180,8 +192,9 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
                    "blank one\n";
         }
         const std::string reply = control.reply();
+        const std::string why = options.explain ? control.explanation() : std::string();
         if (options.plain) {
-            out << reply << std::endl;
+            out << reply << std::endl << why << std::flush;
             continue;
         }
         if (!prompt) {
@@ -193,6 +206,7 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
                 out << "    " << name << "=" << value << "\n";
             }
         }
+        out << why;
         out << std::flush;
     }
     return 0;

@@ -19,6 +19,9 @@ struct HostOptions {
     std::string knowledge;
     // Questions, one a line (UTF-8); empty: standard input.
     std::string questionsFile;
+    // After each reply, why it came: the topic and title that answered, the
+    // question's reading and the nearest topics with what kept each out.
+    bool explain = false;
     // Extension values to show after each reply (not in plain mode).
     std::vector<std::string> extensionNames;
     // --serve: the chat package folder to serve to a browser, and the port

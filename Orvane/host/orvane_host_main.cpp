@@ -1,4 +1,4 @@
-// orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]
+// orvane-host [--plain] [--explain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]
 // orvane-host --serve FOLDER [--port N]
 #include "Orvane/host/OrvaneHost.h"
 #include "platform/ProgramHelp.h"
@@ -11,11 +11,13 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: orvane-host [--plain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]\n"
+    "usage: orvane-host [--plain] [--explain] [--knowledge FILE-OR-URL] [--extension NAME]... [QUESTIONS-FILE]\n"
     "       orvane-host --serve FOLDER [--port N]\n"
     "  converses over a knowledge file or URL (default: the install tree's sample base), with the\n"
     "  questions of QUESTIONS-FILE (UTF-8, one a line) or of standard input; each reply on standard output\n"
     "  --plain      one line per reply, the greeting first, and nothing else\n"
+    "  --explain    after each reply, why the question got it: the topic and title, the question's\n"
+    "               reading, and for a miss the nearest topics and what kept each out\n"
     "  --extension  also show the reply's extension value NAME\n"
     "  --serve      serve the chat package FOLDER and the control to browsers on 127.0.0.1\n"
     "  --port       the port to serve on (default: any free one)\n"

@@ -138,6 +138,52 @@ TEST_F(OrvaneHostTest, PlainHostWritesOneLinePerReplyAndNothingElse)
     EXPECT_EQ(lines[2], utf8(u8"平日の営業時間は午前７時から午後７時までです。土曜日と日曜日の営業時間もお知らせしましょうか？"));
 }
 
+// An author asks why: after each reply the host prints the topic and title
+// that answered, the question's reading, the stages' decisions and the
+// nearest topics with what kept each out.
+TEST_F(OrvaneHostTest, ExplainTellsWhoAnsweredAndWhatKeptTheNearestTopicsOut)
+{
+    const std::string base = std::string(QUIBO_BINARY_DIR) + "/test-knowledge/rental.pdata";
+    const std::string questions = m_registry.file() + ".questions";
+    std::ofstream(questions) << utf8(u8"料金はいくらですか\n自転車を返すのは何時まで\n");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(runProgram("--explain --knowledge '" + base + "' '" + questions + "'", out, err), 0) << err;
+    const std::size_t second = out.find(utf8(u8"question: 自転車を返すのは何時まで\n"));
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string reached = out.substr(0, second);
+    const std::string missed = out.substr(second);
+
+    // Reached word for word: the graded stage is not asked.
+    for (const char8_t* line : {u8"orvane: 一日千円です。\nquestion: 料金はいくらですか\n",
+                                u8"\n  answered by the topic 料金, title \"料金はいくらですか\"\n",
+                                u8"\n  reading: X=料金 Y=いくら; kind: ",
+                                u8"\n  word 料金 (X): names 料金 directly\n",
+                                u8"\n  word いくら (Y): names nothing of the base\n",
+                                u8"\n  own search: the topic 料金, title \"料金はいくらですか\", its x and y pairing off",
+                                u8"\n  graded stage: not consulted: the engine's own search paired",
+                                u8"\n  topic 料金 score ", u8"title \"料金はいくらですか\": answered\n"})
+        EXPECT_NE(reached.find(utf8(line)), std::string::npos) << utf8(line) << "\n" << reached;
+
+    // Missed: no word names the topic's entity 返却, and the graded search's
+    // best topic covers too little of the question to answer.
+    for (const char8_t* line :
+         {u8"\n  no topic answered\n", u8"\n  reading: X=自転車+返す Y=何時まで; kind: ",
+          u8"\n  own search: no title\n", u8"\n  graded stage: declined: no topic stands 0.20 above the next",
+          u8"title \"返却は何時までですか\": kept out\n"
+          u8"    no word of the question names an entity of the topic (the question names: nothing)\n"
+          u8"    the title's x names 返却 and its y names 何時まで, but the question reads X=自転車+返す and "
+          u8"Y=何時まで\n",
+          u8"\n    graded: its titles cover ", u8" of the question's weight (needs 0.50)\n",
+          u8"\n    graded: no title or entity of the topic holds 自転車, 返す\n"})
+        EXPECT_NE(missed.find(utf8(line)), std::string::npos) << utf8(line) << "\n" << missed;
+
+    // Without --explain the conversation is all there is.
+    std::string plain;
+    ASSERT_EQ(runProgram("--knowledge '" + base + "' '" + questions + "'", plain, err), 0) << err;
+    EXPECT_EQ(plain.find("question: "), std::string::npos) << plain;
+}
+
 // The conversation scripts/run plays gets a reply to each of its questions.
 TEST_F(OrvaneHostTest, TheBundledConversationGetsAReplyToEveryQuestion)
 {

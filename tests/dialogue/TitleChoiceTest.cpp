@@ -6,6 +6,7 @@
 #include "dialogue/ChatService.h"
 
 #include "analysis/CodeConverter.h"
+#include "conversation/ChatSession.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/KnowledgeSamples.h"
 #include "tests/support/TempFolder.h"
@@ -67,6 +68,25 @@ protected:
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(opened);
         return reply.substr(0, reply.find(';'));
+    }
+
+    // The trace of the question asked first in a conversation of its own.
+    TurnTrace tracedTurn(const char8_t* question)
+    {
+        const std::string file = s_folder->path("library.pdata");
+        const std::string key = "traced" + std::to_string(++m_asked) + ":;" + file;
+        testing::internal::CaptureStdout();
+        ChatSession* session = s_service->openConversation(key, file);
+        TurnTrace trace;
+        if (session) {
+            session->trace().wanted = true;
+            s_service->getReply(key, file, utf8ToEuc(question), "", false);
+            trace = session->trace();
+        }
+        s_service->closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(session, nullptr);
+        return trace;
     }
 
     static inline test::BuildInstallTree* s_tree = nullptr;
@@ -137,6 +157,37 @@ TEST_F(TitleChoiceTest, AWeakFitAndARemarkAreLeftToTheConversationActs)
     // A remark that asks for agreement names the library and is still a
     // remark.
     EXPECT_EQ(firstReply(u8"図書館は素敵ですね"), utf8ToEuc(u8"そうなんですね。"));
+}
+
+// What the turn records for the one who wrote the base: who answered, and
+// the graded stage's decision in words, for each way the stage can go.
+TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
+{
+    const struct {
+        const char8_t* question;
+        const char8_t* topic;  // "" when no topic answers
+        const char8_t* decision;
+    } cases[] = {
+        {u8"本の返却期限はいつですか", u8"返却", u8"not consulted: the engine's own search paired"},
+        {u8"カードの作り方を教えて", u8"カード", u8"answered with its best topic"},
+        {u8"本の期限を知りたい", u8"", u8"asked back: the two best topics stand within 0.20"},
+        {u8"図書館は素敵ですね", u8"", u8"not consulted: the question asks for agreement"},
+    };
+    for (const auto& one : cases) {
+        const TurnTrace trace = tracedTurn(one.question);
+        const std::string shown = reinterpret_cast<const char*>(one.question);
+        EXPECT_EQ(trace.question, utf8ToEuc(one.question)) << shown;
+        if (*one.topic) {
+            EXPECT_EQ(trace.answerTopic, utf8ToEuc(one.topic)) << shown;
+        }
+        EXPECT_EQ(trace.decision.rfind(utf8ToEuc(one.decision), 0), 0u) << shown << ": " << trace.decision;
+    }
+    // Asked back: the two topics are the nearest, neither answered.
+    const TurnTrace asked = tracedTurn(u8"本の期限を知りたい");
+    EXPECT_EQ(asked.answerKind, utf8ToEuc(u8"the desk asks back which topic is meant"));
+    ASSERT_GE(asked.nearest.size(), 2u);
+    EXPECT_FALSE(asked.nearest[0].reasons.empty());
+    EXPECT_FALSE(asked.nearest[1].reasons.empty());
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST(KnowledgeCompilerTest, TextsKeepBlanksAndBarsAndReplacedCharactersAreReport
                                     u8"entry a | b\n"
                                     u8"topic 話\n"
                                     u8"title X_A_N source=\"Debian GNU/Linux とは何?\" x=\"Red Hat\"\n"
-                                    u8"string \U0001F600と〓\n");
+                                    u8"string \U0001F600と〓\n"
+                                    u8"string −５〜９と−\n");
     std::vector<std::string> warnings;
     const std::unique_ptr<CDictionary> base = KnowledgeCompiler(test::oneNounAnalysis).compile(source, &warnings);
     EXPECT_NE(base->findByName("Red Hat", false), nullptr);
@@ -134,6 +135,8 @@ TEST(KnowledgeCompilerTest, TextsKeepBlanksAndBarsAndReplacedCharactersAreReport
     EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   utf8(u8"line 8: U+1F600 \"\U0001F600\" has no EUC-JP form and is stored as 〓"),
+                  utf8(u8"line 9: U+2212 \"−\" is stored as U+FF0D \"－\""),
+                  utf8(u8"line 9: U+301C \"〜\" is stored as U+FF5E \"～\""),
                   utf8(u8"line 4: the extension values 表情=笑顔 are in an older form: names and values take turns, "
                        u8"separated by ';' (表情;笑顔)"),
                   "line 5: the extension values b end with a name without a value"}));
@@ -338,10 +341,11 @@ struct Compiled {
     int status = -1;
 };
 
-Compiled runKbCompile(const std::string& source, const std::string& output, bool strict)
+Compiled runKbCompile(const std::string& source, const std::string& output, bool strict,
+                      const std::string& more = "")
 {
     const std::string command = std::string(QUIBO_BINARY_DIR) + "/tools/kb-compile " + source + " " + output +
-                                " --install " + test::BuildInstallTree::root() + (strict ? " --strict" : "") +
+                                " --install " + test::BuildInstallTree::root() + (strict ? " --strict" : "") + more +
                                 " 2>&1 >/dev/null; echo \"exit=$?\"";
     const std::string out = test::commandOutput(command);
     const std::size_t exit = out.rfind("exit=");
@@ -375,9 +379,88 @@ TEST(KbCompileProgramTest, TheTestBasesReachEveryTitleAndAnUnreachedOneIsReporte
               std::string::npos)
         << lenient.report;
     EXPECT_NE(lenient.report.find("reached 111 of 112 titles"), std::string::npos) << lenient.report;
+    // The report names the title's file and line; the failure leaves no file.
+    EXPECT_NE(lenient.report.find(source + ":789: not reached: "), std::string::npos) << lenient.report;
+    EXPECT_EQ(lenient.report.find("does not ask for the topic search"), std::string::npos) << lenient.report;
     const Compiled strict = runKbCompile(source, folder.path("two.pdata"), true);
     EXPECT_EQ(strict.status, 1);
     EXPECT_NE(strict.report.find("--strict: 1 titles are not reached"), std::string::npos) << strict.report;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("two.pdata")));
+}
+
+// Without --install, kb-compile takes the install tree the registry file of
+// QUIBO_REGISTRY names, as every program of the system does; with none, it
+// says what to pass.
+TEST(KbCompileProgramTest, TheInstallTreeComesFromTheRegistryOrTheAuthorIsToldToNameIt)
+{
+    test::TempFolder folder("quibo-kbc-registry");
+    const std::string source = std::string(QUIBO_TEST_DATA) + "/rental_knowledge.txt";
+    const auto run = [&](const std::string& registry, const std::string& output) {
+        const std::string out = test::commandOutput("QUIBO_REGISTRY='" + registry + "' " + QUIBO_BINARY_DIR +
+                                                    "/tools/kb-compile " + source + " " + output +
+                                                    " 2>&1 >/dev/null; echo \"exit=$?\"");
+        return out;
+    };
+    const std::string named = folder.write("named.reg", test::productSection() + "INSTALLPATH=" +
+                                                            test::BuildInstallTree::root() + "/\n");
+    const std::string found = run(named, folder.path("found.pdata"));
+    EXPECT_NE(found.find("reached 5 of 5 titles\nexit=0"), std::string::npos) << found;
+    const std::string none = run(folder.write("none.reg", test::productSection()), folder.path("none.pdata"));
+    EXPECT_NE(none.find("kb-compile: no install tree: pass --install DIR, or set QUIBO_REGISTRY"), std::string::npos)
+        << none;
+    EXPECT_NE(none.find("exit=1"), std::string::npos) << none;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("none.pdata")));
+}
+
+// An author's trial file stays true: every question reaches its topic over
+// the base; an entity added for a topic of its own takes a question of
+// another topic, and kb-compile says which, where, and why.
+TEST(KbCompileProgramTest, ATrialFileReportsTheQuestionsANewEntityMoves)
+{
+    test::TempFolder folder("quibo-trial");
+    const std::string base = test::readFile(std::string(QUIBO_TEST_DATA) + "/rental_knowledge.txt");
+    const std::string trial = " --trial " + std::string(QUIBO_TEST_DATA) + "/rental_trial.txt";
+    for (const char* mode : {"", " --conversation"}) {
+        const Compiled kept = runKbCompile(folder.write("rental.txt", base), folder.path("kept.pdata"), true, trial + mode);
+        EXPECT_EQ(kept.status, 0) << kept.report;
+        EXPECT_NE(kept.report.find("4 of 4 trial questions reach their topic"), std::string::npos) << kept.report;
+    }
+
+    const std::string helmet = utf8(u8"entity ヘルメット\n"
+                                    u8"table ヘルメット表\ngroup 0\nentry ヘルメットは無料でお貸しします。\n"
+                                    u8"topic ヘルメット table=ヘルメット表 entities=ヘルメット\n"
+                                    u8"title X_Y_N source=ヘルメットはありますか x=ヘルメット y=ある\n");
+    const std::string source = folder.write("helmet.txt", base + helmet);
+    const Compiled moved = runKbCompile(source, folder.path("moved.pdata"), false, trial);
+    EXPECT_EQ(moved.status, 0) << moved.report;
+    // The titles still reach themselves: only the trial tells.
+    EXPECT_NE(moved.report.find("reached 6 of 6 titles"), std::string::npos) << moved.report;
+    const std::string head = std::string(QUIBO_TEST_DATA) + utf8(u8"/rental_trial.txt:3: moved: \"ヘルメットの料金は\" "
+                                                                 u8"should reach the topic 料金: ");
+    const std::size_t at = moved.report.find(head);
+    ASSERT_NE(at, std::string::npos) << moved.report;
+    const std::string why = moved.report.substr(at);
+    for (const char8_t* line : {u8"\n    word ヘルメット (X): names ヘルメット directly\n",
+                                u8"\n    topic ヘルメット score ", u8"\n    topic 料金 score ",
+                                u8"\n      graded: no title or entity of the topic holds ヘルメット\n"})
+        EXPECT_NE(why.find(utf8(line)), std::string::npos) << utf8(line) << "\n" << why;
+    EXPECT_NE(moved.report.find("3 of 4 trial questions reach their topic"), std::string::npos) << moved.report;
+
+    const Compiled failed = runKbCompile(source, folder.path("failed.pdata"), true, trial);
+    EXPECT_EQ(failed.status, 1) << failed.report;
+    EXPECT_NE(failed.report.find("kb-compile: --strict: 1 trial questions moved"), std::string::npos) << failed.report;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("failed.pdata")));
+}
+
+// The dump writes each reply group as its source line does beside the
+// values the file stores.
+TEST(KnowledgeDumpTest, EveryGroupIsShownAsItsSourceWritesIt)
+{
+    const std::string dump = dumpKnowledgeBase(*test::compileSmall());
+    for (const char* line : {"\n  group 'd' (100) type=1  (source: group 0)\n",
+                             "\n  group 'i' (105) type=64  (source: group 9 type=1)\n",
+                             "\n  group 'n' (110) type=1  (source: group 8)\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
 }
 
 

@@ -107,7 +107,7 @@ TEST(ToolProgramsTest, KbCompileAndKbDumpSayWhatFailed)
     const test::ProgramRun noInstall = runProgram("unset QUIBO_REGISTRY XDG_CONFIG_HOME; HOME='" + folder.path() +
                                                   "' " + TOOLS + "kb-compile " + SAMPLE_SOURCE + " " + folder.path("a.pdata"));
     EXPECT_EQ(noInstall.status, 1);
-    EXPECT_NE(noInstall.err.find("give the install tree with --install\n"), std::string::npos) << noInstall.err;
+    EXPECT_NE(noInstall.err.find("pass --install DIR"), std::string::npos) << noInstall.err;
 
     // And the dump of a good file goes to standard output alone.
     const test::ProgramRun dump = runProgram(TOOLS + "kb-dump " + test::sampleKnowledgePath());
