@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -160,7 +161,16 @@ int runHost(const HostOptions& options, std::istream& questions, std::ostream& o
         err << "orvane-host: the control could not be created\n";
         return 1;
     }
-    const std::string knowledge = options.knowledge.empty() ? defaultKnowledgeFile() : options.knowledge;
+    std::string knowledge = options.knowledge.empty() ? defaultKnowledgeFile() : options.knowledge;
+    // The control moves into its work folder as it starts: a file named
+    // relative to where the host was started is found from there first.
+    if (!knowledge.empty() && knowledge.find("://") == std::string::npos && knowledge.front() != '/') {
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(knowledge, ignored);
+        if (!absolute.empty()) {
+            knowledge = absolute.lexically_normal().string();
+        }
+    }
     const std::string noInstallPath = "the registry file " + platform::registryFilePath() +
                                       " gives no INSTALLPATH (the install folder)";
     if (knowledge.empty()) {

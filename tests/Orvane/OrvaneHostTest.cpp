@@ -145,11 +145,11 @@ TEST_F(OrvaneHostTest, ExplainTellsWhoAnsweredAndWhatKeptTheNearestTopicsOut)
 {
     const std::string base = std::string(QUIBO_BINARY_DIR) + "/test-knowledge/rental.pdata";
     const std::string questions = m_registry.file() + ".questions";
-    std::ofstream(questions) << utf8(u8"料金はいくらですか\n自転車を返すのは何時まで\n");
+    std::ofstream(questions) << utf8(u8"料金はいくらですか\n自転車を返す時間\n");
     std::string out;
     std::string err;
     ASSERT_EQ(runProgram("--explain --knowledge '" + base + "' '" + questions + "'", out, err), 0) << err;
-    const std::size_t second = out.find(utf8(u8"question: 自転車を返すのは何時まで\n"));
+    const std::size_t second = out.find(utf8(u8"question: 自転車を返す時間\n"));
     ASSERT_NE(second, std::string::npos) << out;
     const std::string reached = out.substr(0, second);
     const std::string missed = out.substr(second);
@@ -168,19 +168,26 @@ TEST_F(OrvaneHostTest, ExplainTellsWhoAnsweredAndWhatKeptTheNearestTopicsOut)
     // Missed: no word names the topic's entity 返却, and the graded search's
     // best topic covers too little of the question to answer.
     for (const char8_t* line :
-         {u8"\n  no topic answered\n", u8"\n  reading: X=自転車+返す Y=何時まで; kind: ",
+         {u8"\n  no topic answered\n", u8"\n  reading: X=自転車+返す+時間 Y=(none); kind: ",
           u8"\n  own search: no title\n", u8"\n  graded stage: declined: no topic stands 0.20 above the next",
           u8"title \"返却は何時までですか\": kept out\n"
           u8"    no word of the question names an entity of the topic (the question names: nothing)\n"
-          u8"    the title's x names 返却 and its y names 何時まで, but the question reads X=自転車+返す and "
-          u8"Y=何時まで\n",
+          u8"    the title's x names 返却 and its y names 何時まで, but the question reads X=自転車+返す+時間 and "
+          u8"Y=(none)\n",
           u8"\n    graded: its titles cover ", u8" of the question's weight (needs 0.50)\n",
-          u8"\n    graded: no title or entity of the topic holds 自転車, 返す\n"})
+          u8"\n    graded: no title or entity of the topic holds 自転車, 時間\n"})
         EXPECT_NE(missed.find(utf8(line)), std::string::npos) << utf8(line) << "\n" << missed;
 
-    // Without --explain the conversation is all there is.
+    // Without --explain the conversation is all there is.  A knowledge file
+    // named relative to where the host starts is found, though the control
+    // moves into its work folder.
     std::string plain;
-    ASSERT_EQ(runProgram("--knowledge '" + base + "' '" + questions + "'", plain, err), 0) << err;
+    ASSERT_EQ(runShell("cd '" + std::string(QUIBO_BINARY_DIR) + "' && QUIBO_REGISTRY='" + m_registry.file() + "' " +
+                           HOST_PROGRAM + " --knowledge test-knowledge/rental.pdata '" + questions + "'",
+                       plain, err),
+              0)
+        << err;
+    EXPECT_NE(plain.find(utf8(u8"orvane: 一日千円です。\n")), std::string::npos) << plain;
     EXPECT_EQ(plain.find("question: "), std::string::npos) << plain;
 }
 
