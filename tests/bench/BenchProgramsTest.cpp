@@ -21,14 +21,7 @@ const std::string BENCH = std::string(QUIBO_BINARY_DIR) + "/bench/";
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::linesOf;
 
 TEST(BenchProgramsTest, EveryBenchmarkPrintsItsUsageWithHelpAndRefusesAnOptionItDoesNotKnow)
 {

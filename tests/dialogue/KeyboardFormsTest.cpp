@@ -5,74 +5,32 @@
 // written as FAQ authors write them, Latin names in full width between
 // full-width blanks; it is compiled with the install tree's analyser, and
 // each question is the first of a conversation of its own.
-#include "dialogue/ChatService.h"
-
-#include "analysis/CodeConverter.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/KnowledgeSamples.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ServedTestBase.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace quibo {
 namespace {
 
-std::string utf8ToEuc(const char8_t* text)
-{
-    return CodeConverter(reinterpret_cast<const char*>(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
-}
+constexpr auto euc = &test::ServedTestBase::toEuc;
 
 class KeyboardFormsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_tree = new test::BuildInstallTree;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), "", "", 1);
-        s_folder = new test::TempFolder;
-        std::ifstream in(std::string(QUIBO_TEST_DATA) + "/keyboard_knowledge.txt");
-        std::ostringstream source;
-        source << in.rdbuf();
-        const std::unique_ptr<CDictionary> base =
-            KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source.str());
-        if (base)
-            std::ofstream(s_folder->path("keyboard.pdata"), std::ios::binary) << test::fileBytes(*base);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        s_base = new test::ServedTestBase(test::readFile(std::string(QUIBO_TEST_DATA) + "/keyboard_knowledge.txt"),
+                                          "keyboard.pdata");
     }
     static void TearDownTestSuite()
     {
-        delete s_service;
-        delete s_folder;
-        delete s_tree;
-        s_service = nullptr;
-        s_folder = nullptr;
-        s_tree = nullptr;
+        delete s_base;
+        s_base = nullptr;
     }
-    void SetUp() override { ASSERT_EQ(s_service->status(), 0); }
+    void SetUp() override { ASSERT_TRUE(s_base->ready()); }
 
-    // The reply text to the question asked first in a conversation of its own.
-    std::string firstReply(const char8_t* question)
-    {
-        const std::string file = s_folder->path("keyboard.pdata");
-        const std::string key = "first" + std::to_string(++m_asked) + ":;" + file;
-        testing::internal::CaptureStdout();
-        const bool opened = s_service->openConversation(key, file) != nullptr;
-        const std::string reply = s_service->getReply(key, file, utf8ToEuc(question), "", false);
-        s_service->closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(opened);
-        return reply.substr(0, reply.find(';'));
-    }
+    std::string firstReply(const char8_t* question) { return s_base->firstReply(question); }
 
-    static inline test::BuildInstallTree* s_tree = nullptr;
-    static inline ChatService* s_service = nullptr;
-    static inline test::TempFolder* s_folder = nullptr;
-    int m_asked = 0;
+    static inline test::ServedTestBase* s_base = nullptr;
 };
 
 TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
@@ -102,7 +60,7 @@ TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
     };
     for (const auto& group : groups) {
         const std::string plain = firstReply(group.questions.front());
-        EXPECT_EQ(plain, utf8ToEuc(group.reply)) << reinterpret_cast<const char*>(group.questions.front());
+        EXPECT_EQ(plain, euc(group.reply)) << reinterpret_cast<const char*>(group.questions.front());
         for (const char8_t* question : group.questions)
             EXPECT_EQ(firstReply(question), plain) << reinterpret_cast<const char*>(question);
     }
@@ -112,9 +70,9 @@ TEST_F(KeyboardFormsTest, WordsOfOtherTopicsStillTakeTheirOwnTopic)
 {
     // Folding leaves what tells topics apart: 有線ＬＡＮ is not Wi-Fi,
     // 郵送 is not PDF, 電話 is not e-mail.
-    EXPECT_EQ(firstReply(u8"有線lanは使えますか"), utf8ToEuc(u8"各部屋に有線ＬＡＮの口があります。"));
-    EXPECT_EQ(firstReply(u8"書類を郵送で受け取れますか"), utf8ToEuc(u8"書類の郵送は三日ほどかかります。"));
-    EXPECT_EQ(firstReply(u8"電話 で 問い合わせ できますか"), utf8ToEuc(u8"お電話は平日の９時から受け付けます。"));
+    EXPECT_EQ(firstReply(u8"有線lanは使えますか"), euc(u8"各部屋に有線ＬＡＮの口があります。"));
+    EXPECT_EQ(firstReply(u8"書類を郵送で受け取れますか"), euc(u8"書類の郵送は三日ほどかかります。"));
+    EXPECT_EQ(firstReply(u8"電話 で 問い合わせ できますか"), euc(u8"お電話は平日の９時から受け付けます。"));
 }
 
 }  // namespace

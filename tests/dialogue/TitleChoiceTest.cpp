@@ -3,96 +3,50 @@
 // alike, and leaves a weak fit and a remark to the conversation acts.  Each
 // question is the first of a conversation of its own, over a small library
 // desk compiled with the install tree's analyser.
-#include "dialogue/ChatService.h"
-
-#include "analysis/CodeConverter.h"
 #include "conversation/ChatSession.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/KnowledgeSamples.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ServedTestBase.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace quibo {
 namespace {
 
-std::string utf8ToEuc(const char8_t* text)
-{
-    return CodeConverter(reinterpret_cast<const char*>(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
-}
+constexpr auto euc = &test::ServedTestBase::toEuc;
 
-std::string readSource()
-{
-    std::ifstream in(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readSource() { return test::readFile(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt"); }
 
 class TitleChoiceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_tree = new test::BuildInstallTree;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        s_service = new ChatService("", 10, "", test::rcPathIn(s_tree->root()), "", "", 1);
-        s_folder = new test::TempFolder;
-        test::compileToFile(readSource(), s_folder->path("library.pdata"));
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
-    }
+    static void SetUpTestSuite() { s_base = new test::ServedTestBase(readSource(), "library.pdata"); }
     static void TearDownTestSuite()
     {
-        delete s_service;
-        delete s_folder;
-        delete s_tree;
-        s_service = nullptr;
-        s_folder = nullptr;
-        s_tree = nullptr;
+        delete s_base;
+        s_base = nullptr;
     }
-    void SetUp() override { ASSERT_EQ(s_service->status(), 0); }
+    void SetUp() override { ASSERT_TRUE(s_base->ready()); }
 
-    // The reply text to the question asked first in a conversation of its own.
-    std::string firstReply(const char8_t* question)
-    {
-        const std::string file = s_folder->path("library.pdata");
-        const std::string key = "first" + std::to_string(++m_asked) + ":;" + file;
-        testing::internal::CaptureStdout();
-        const bool opened = s_service->openConversation(key, file) != nullptr;
-        const std::string reply = s_service->getReply(key, file, utf8ToEuc(question), "", false);
-        s_service->closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(opened);
-        return reply.substr(0, reply.find(';'));
-    }
+    std::string firstReply(const char8_t* question) { return s_base->firstReply(question); }
 
     // The trace of the question asked first in a conversation of its own.
     TurnTrace tracedTurn(const char8_t* question)
     {
-        const std::string file = s_folder->path("library.pdata");
-        const std::string key = "traced" + std::to_string(++m_asked) + ":;" + file;
+        ChatService& service = s_base->service();
+        const std::string key = s_base->newKey("traced");
         testing::internal::CaptureStdout();
-        ChatSession* session = s_service->openConversation(key, file);
+        ChatSession* session = service.openConversation(key, s_base->file());
         TurnTrace trace;
         if (session) {
             session->trace().wanted = true;
-            s_service->getReply(key, file, utf8ToEuc(question), "", false);
+            service.getReply(key, s_base->file(), euc(question), "", false);
             trace = session->trace();
         }
-        s_service->closeConversation(key);
+        service.closeConversation(key);
         testing::internal::GetCapturedStdout();
         EXPECT_NE(session, nullptr);
         return trace;
     }
 
-    static inline test::BuildInstallTree* s_tree = nullptr;
-    static inline ChatService* s_service = nullptr;
-    static inline test::TempFolder* s_folder = nullptr;
-    int m_asked = 0;
+    static inline test::ServedTestBase* s_base = nullptr;
 };
 
 TEST_F(TitleChoiceTest, AQuestionInOtherWordsGetsTheTopicThatFitsItClearly)
@@ -110,7 +64,7 @@ TEST_F(TitleChoiceTest, AQuestionInOtherWordsGetsTheTopicThatFitsItClearly)
         {u8"返却の期限を知りたい", u8"返却期限は借りた日から２週間です。"},
     };
     for (const auto& one : cases)
-        EXPECT_EQ(firstReply(one.question), utf8ToEuc(one.reply)) << reinterpret_cast<const char*>(one.question);
+        EXPECT_EQ(firstReply(one.question), euc(one.reply)) << reinterpret_cast<const char*>(one.question);
 }
 
 TEST_F(TitleChoiceTest, HowAQuestionIsPutDoesNotChangeTheTopicThatAnswersIt)
@@ -130,33 +84,33 @@ TEST_F(TitleChoiceTest, HowAQuestionIsPutDoesNotChangeTheTopicThatAnswersIt)
     }
     // What a question sets aside with ではなく is not what it asks.
     EXPECT_EQ(firstReply(u8"利用者カードではなく本の返却期限を知りたい"),
-              utf8ToEuc(u8"返却期限は借りた日から２週間です。"));
-    EXPECT_EQ(firstReply(u8"駐車場じゃなくて返却期限を教えて"), utf8ToEuc(u8"返却期限は借りた日から２週間です。"));
+              euc(u8"返却期限は借りた日から２週間です。"));
+    EXPECT_EQ(firstReply(u8"駐車場じゃなくて返却期限を教えて"), euc(u8"返却期限は借りた日から２週間です。"));
 }
 
 TEST_F(TitleChoiceTest, AnEntityOfAnotherTopicDoesNotTakeAWordTheTitlesSayAsItStands)
 {
     // 帰る is an entity of the closing time's topic; the visitor's 行く
     // stays the 行く of the way from the station.
-    EXPECT_EQ(firstReply(u8"どうやって行けばいい"), utf8ToEuc(u8"駅から歩いて５分です。"));
-    EXPECT_EQ(firstReply(u8"何時までに帰ればいい"), utf8ToEuc(u8"閉館は１９時です。"));
+    EXPECT_EQ(firstReply(u8"どうやって行けばいい"), euc(u8"駅から歩いて５分です。"));
+    EXPECT_EQ(firstReply(u8"何時までに帰ればいい"), euc(u8"閉館は１９時です。"));
 }
 
 TEST_F(TitleChoiceTest, TwoTopicsThatFitAlikeMakeTheDeskAskBack)
 {
     // The deadline is the returning topic's and the lending topic's alike.
     EXPECT_EQ(firstReply(u8"本の期限を知りたい"),
-              utf8ToEuc(u8"いくつか当てはまるものがあります。もう少し詳しく教えていただけますか？"));
+              euc(u8"いくつか当てはまるものがあります。もう少し詳しく教えていただけますか？"));
 }
 
 TEST_F(TitleChoiceTest, AWeakFitAndARemarkAreLeftToTheConversationActs)
 {
     // Nothing of the desk is asked about: the question is repeated back.
     EXPECT_EQ(firstReply(u8"明日は雨が降りますか"),
-              utf8ToEuc(u8"「明日は雨が降りますか」というご質問ですね。分かりかねます。"));
+              euc(u8"「明日は雨が降りますか」というご質問ですね。分かりかねます。"));
     // A remark that asks for agreement names the library and is still a
     // remark.
-    EXPECT_EQ(firstReply(u8"図書館は素敵ですね"), utf8ToEuc(u8"そうなんですね。"));
+    EXPECT_EQ(firstReply(u8"図書館は素敵ですね"), euc(u8"そうなんですね。"));
 }
 
 // What the turn records for the one who wrote the base: who answered, and
@@ -176,15 +130,15 @@ TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
     for (const auto& one : cases) {
         const TurnTrace trace = tracedTurn(one.question);
         const std::string shown = reinterpret_cast<const char*>(one.question);
-        EXPECT_EQ(trace.question, utf8ToEuc(one.question)) << shown;
+        EXPECT_EQ(trace.question, euc(one.question)) << shown;
         if (*one.topic) {
-            EXPECT_EQ(trace.answerTopic, utf8ToEuc(one.topic)) << shown;
+            EXPECT_EQ(trace.answerTopic, euc(one.topic)) << shown;
         }
-        EXPECT_EQ(trace.decision.rfind(utf8ToEuc(one.decision), 0), 0u) << shown << ": " << trace.decision;
+        EXPECT_EQ(trace.decision.rfind(euc(one.decision), 0), 0u) << shown << ": " << trace.decision;
     }
     // Asked back: the two topics are the nearest, neither answered.
     const TurnTrace asked = tracedTurn(u8"本の期限を知りたい");
-    EXPECT_EQ(asked.answerKind, utf8ToEuc(u8"the desk asks back which topic is meant"));
+    EXPECT_EQ(asked.answerKind, euc(u8"the desk asks back which topic is meant"));
     ASSERT_GE(asked.nearest.size(), 2u);
     EXPECT_FALSE(asked.nearest[0].reasons.empty());
     EXPECT_FALSE(asked.nearest[1].reasons.empty());

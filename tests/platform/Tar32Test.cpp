@@ -303,34 +303,8 @@ TEST(Tar32Test, AFailedExtractionPutsBackWhatItWroteOver)
 // size, so only the written bytes show it, and the limit stops them.
 std::string sparseMemberArchive(std::uint64_t realSize, std::uint64_t storedSize)
 {
-    std::string header(512, '\0');
-    const auto field = [&](std::size_t at, std::size_t width, std::uint64_t value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<unsigned long long>(value));
-        header.replace(at, width - 1, text);
-    };
-    header.replace(0, 10, "sparse.bin");
-    field(100, 8, 0644);
-    field(108, 8, 0);
-    field(116, 8, 0);
-    field(124, 12, storedSize);
-    field(136, 12, 1700000000);
-    header[156] = 'S';
-    header.replace(257, 8, std::string("ustar  \0", 8));
-    field(386, 12, 0);            // the one stored chunk starts at 0
-    field(398, 12, storedSize);   // and holds all the stored bytes
-    field(483, 12, realSize);
-    header.replace(148, 8, std::string(8, ' '));
-    unsigned sum = 0;
-    for (const char c : header) {
-        sum += static_cast<unsigned char>(c);
-    }
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%06o", sum);
-    header.replace(148, 7, std::string(checksum, 6) + '\0');
-    std::string data(storedSize, 'd');
-    data.resize((storedSize + 511) / 512 * 512, '\0');
-    return header + data + std::string(1024, '\0');
+    return gnuHeader("sparse.bin", 'S', storedSize, realSize, storedSize) + blocks(std::string(storedSize, 'd')) +
+           std::string(1024, '\0');
 }
 
 TEST(Tar32Test, DataRunningPastItsHeaderIsStoppedAtTheLimit)

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace quibo::test {
@@ -19,6 +21,16 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 // Runs `command` (a shell command line) with `input` on its standard input.
 inline ProgramRun runProgram(const std::string& command, const std::string& input = "")

@@ -21,14 +21,7 @@ using test::runProgram;
 const std::string TOOLS = std::string(QUIBO_BINARY_DIR) + "/tools/";
 const std::string SAMPLE_SOURCE = std::string(QUIBO_SOURCE_DIR) + "/data/sample_knowledge.txt";
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::linesOf;
 
 TEST(ToolProgramsTest, EveryToolPrintsItsUsageWithHelpAndRefusesAnOptionItDoesNotKnow)
 {
