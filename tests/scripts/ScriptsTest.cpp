@@ -61,8 +61,10 @@ protected:
             fs::permissions(m_tree.path(script), fs::perms::owner_all);
         m_tree.write("data/sample_conversation.txt", utf8(u8"営業時間を教えてください\n"));
         fs::create_directories(m_tree.path("build"));
-        for (const char* lent : {"Orvane", "tools", "install", "registry"})
+        for (const char* lent : {"Orvane", "tools", "registry"})
             fs::create_symlink(std::string(QUIBO_BINARY_DIR) + "/" + lent, m_tree.path(std::string("build/") + lent));
+        // A sanitizer build reads the optimised build's install tree.
+        fs::create_symlink(QUIBO_INSTALL_TREE, m_tree.path("build/install"));
     }
 
     // Runs the copy of scripts/run from the tree's own folder, the build
