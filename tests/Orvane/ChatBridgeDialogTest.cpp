@@ -252,6 +252,17 @@ TEST(ChatBridgeSessionIdTest, IdsDoNotRecurWhenTheClocksGoBackOrAMonthLater)
         for (const auto& [wallMillis, id] : handOuts) {
             EXPECT_EQ(at(wallMillis), id) << wallMillis;
         }
+        // The very same local time an hour later, the first id handed out
+        // since, is no id of its own either.
+        test::TempFolder again{"quibo-logs"};
+        const std::string other = again.path() + "/";
+        for (const auto& [wallMillis, id] : {std::pair<std::int64_t, const char*>{1'950'741'000'000, "26023000000"},
+                                             {1'950'744'600'000, "26023000001"}}) {
+            clock.setWallMillis(wallMillis);
+            const std::string taken = take(other);
+            SessionIds::release(taken);
+            EXPECT_EQ(taken, id) << wallMillis;
+        }
     }
     test::ScopedTimeZone zone("UTC");
     test::TempFolder logs{"quibo-logs"};

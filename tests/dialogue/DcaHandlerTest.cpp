@@ -528,6 +528,11 @@ TEST(DcaHandlerWordTest, WordListsPairOffWordForWord)
     EXPECT_TRUE(handler.matchWordLists(a, a));
     EXPECT_FALSE(handler.matchWordLists(a, none));
     EXPECT_FALSE(handler.matchWordLists(ab, a));  // 乙 is left over
+    // One word pairs with one word only: a title's 甲 does not answer for
+    // both of a question's.
+    const MorphemeList aa = makeList({makeWord("甲", pos::COMMON_NOUN), makeWord("甲", pos::COMMON_NOUN)});
+    EXPECT_FALSE(handler.matchWordLists(aa, a));
+    EXPECT_TRUE(handler.matchWordLists(aa, aa));
     EXPECT_FALSE(handler.matchWordSets(none, none, none, none));
     EXPECT_TRUE(handler.matchWordSets(a, none, a, none));
     EXPECT_TRUE(handler.matchWordSets(a, b, b, a));  // crosswise
