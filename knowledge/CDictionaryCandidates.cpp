@@ -86,6 +86,13 @@ bool isPunctuationOnly(std::string_view surface)
     return true;
 }
 
+bool isComma(const Morpheme& word)
+{
+    static const std::string IDEOGRAPHIC = "、";
+    static const std::string FULL_WIDTH = "，";
+    return word.surfaceRef() == IDEOGRAPHIC || word.surfaceRef() == FULL_WIDTH;
+}
+
 }  // namespace
 
 bool CDictionary::cannotStartTerm(const Morpheme& word, std::size_t index)
@@ -155,6 +162,10 @@ MorphemeList CDictionary::mergeTerms(const MorphemeList& words, std::vector<Term
         std::string surfaces;
         for (std::size_t w = 1; i + w - 1 < count; ++w) {
             const Morpheme& word = source[i + w - 1];
+            // A comma typed inside a phrase (では、また) leaves the phrase
+            // what its term says; it ends no term.
+            if (w > 1 && isComma(word))
+                continue;
             std::string withKeyForm = surfaces;
             withKeyForm += word.keyFormRef();
             surfaces += word.surfaceRef();
