@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -95,6 +96,34 @@ void SemanticNetworkFile::evictOldEntries()
             ++entry;
         }
     }
+}
+
+char* SemanticNetworkFile::reachableWords(const char* word, int depth, int mode)
+{
+    if (!m_network || !word) return nullptr;
+    std::string key(word);
+    key += '\0';
+    key += std::to_string(depth) + ',' + std::to_string(mode);
+    const auto copy = [](const std::string& text) {
+        char* result = static_cast<char*>(std::malloc(text.size() + 1));
+        if (result) std::memcpy(result, text.c_str(), text.size() + 1);
+        return result;
+    };
+    if (auto hit = m_reachableCache.find(key); hit != m_reachableCache.end()) return copy(hit->second);
+    char* found = m_network->listReachableWords(word, depth, mode);
+    // Nothing found is not kept: an unknown word answers at once, and a walk
+    // that ran out of memory must not stand for the word's answer.
+    if (!found) return nullptr;
+    const std::size_t cost = key.size() + std::strlen(found);
+    if (m_reachableBytes + cost > REACHABLE_CACHE_BYTES) {
+        m_reachableCache.clear();
+        m_reachableBytes = 0;
+    }
+    if (cost <= REACHABLE_CACHE_BYTES) {
+        m_reachableCache.emplace(std::move(key), found);
+        m_reachableBytes += cost;
+    }
+    return found;
 }
 
 char* SemanticNetworkFile::listRelations(const char* word) const

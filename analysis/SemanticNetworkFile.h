@@ -1,6 +1,6 @@
 // The engine's holder of the one semantic network read from "pstorage": opens
-// it once, turns relation texts into `SenseRecord`s, and caches path-search
-// results (the expensive query).  `LanguageAnalyzer` owns one and forwards
+// it once, turns relation texts into `SenseRecord`s, and caches the results
+// of the expensive queries (path searches and the words a walk reaches).  `LanguageAnalyzer` owns one and forwards
 // its network queries here.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/SemanticNetwork.h"
@@ -28,6 +29,12 @@ public:
     // depth of the path.  Results are cached by word indices and limit.
     int searchPath(const char* word1, const char* word2, int* depth, int limit);
     char* listRelations(const char* word) const;
+    // The words walks from `word`'s senses reach (`SemanticNetwork::
+    // listReachableWords`), a malloc'd text or null.  Texts are cached by
+    // word, depth and mode, up to REACHABLE_CACHE_BYTES of them: a word's
+    // synonyms multiply the walks, and the same words come back in every
+    // conversation over a base.
+    char* reachableWords(const char* word, int depth, int mode);
     // The closure of the word's own senses (`SemanticNetwork::listClosureWords`).
     char* collectWords(const char* word, int depth) const;
 
@@ -37,6 +44,8 @@ public:
 
     // More entries than this trigger an eviction.
     static constexpr std::size_t CACHE_LIMIT = 0x8000;
+    // Cached reachable-word texts beyond this many bytes are all dropped.
+    static constexpr std::size_t REACHABLE_CACHE_BYTES = 8u << 20;
 
 private:
     struct CacheEntry {
@@ -51,6 +60,8 @@ private:
     std::map<std::uint64_t, CacheEntry> m_pathCache;
     std::int64_t m_cutOff = 0;  // elapsed milliseconds
     std::size_t m_cacheCount = 0;
+    std::unordered_map<std::string, std::string> m_reachableCache;
+    std::size_t m_reachableBytes = 0;
 };
 
 }  // namespace quibo

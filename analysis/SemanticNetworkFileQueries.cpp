@@ -26,8 +26,7 @@ NetworkText SemanticNetworkFileQueries::collectWords(const std::string& word, in
 
 NetworkText SemanticNetworkFileQueries::reachableWords(const std::string& word, int depth, int mode)
 {
-    SemanticNetwork* network = m_file.network();
-    return NetworkText(network ? network->listReachableWords(word.c_str(), depth, mode) : nullptr);
+    return NetworkText(m_file.reachableWords(word.c_str(), depth, mode));
 }
 
 NetworkText SemanticNetworkFileQueries::relatedWords(const std::string& word, int mode)

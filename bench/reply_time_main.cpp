@@ -3,7 +3,8 @@
 // conversation: over the sample knowledge base with a visitor's questions,
 // and over a generated, connected base of 10,000 topics (the answering shop
 // of GeneratedKnowledge.h) with questions about its products.  Prints the
-// median and the 99th percentile per reply.
+// median and the 99th percentile per reply, over all rounds and over the
+// first round alone (the network's answers not yet cached).
 //
 //   reply-time [--rounds N] [--topics N]
 #include "Orvane/ChatFacade.h"
@@ -41,6 +42,7 @@ std::string sjis(const std::string& euc)
 
 struct Timing {
     std::vector<double> millis;  // per reply, sorted
+    std::vector<double> first;   // per reply of the first round, sorted
     std::size_t answered = 0;    // replies with a text
 };
 
@@ -61,12 +63,15 @@ Timing timeReplies(const std::string& file, const std::vector<std::string>& ques
                 const double start = nowMillis();
                 chatAsk(key.c_str(), question.c_str(), reply, 0);
                 timing.millis.push_back(nowMillis() - start);
+                if (round == 0)
+                    timing.first.push_back(timing.millis.back());
                 timing.answered += reply.find(';') != 0 ? 1 : 0;
             }
         }
         chatClose(key.c_str());
     });
     std::sort(timing.millis.begin(), timing.millis.end());
+    std::sort(timing.first.begin(), timing.first.end());
     return timing;
 }
 
@@ -79,8 +84,9 @@ void report(const char* name, const Timing& timing)
     }
     const double median = times[times.size() / 2];
     const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    std::printf("%s: %zu replies (%zu with a text), median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms\n",
-                name, times.size(), timing.answered, median, p99, times.back());
+    std::printf("%s: %zu replies (%zu with a text), median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms;"
+                " first round: median %.3f ms\n",
+                name, times.size(), timing.answered, median, p99, times.back(), timing.first[timing.first.size() / 2]);
 }
 
 std::vector<std::string> productQuestions(int topics)

@@ -11,7 +11,7 @@
 // expects 回答不能 asks about nothing the desk handles: the fallback and any
 // conversation act answer it right.
 //
-//   visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...
+//   visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...
 //
 // A visitors' file (UTF-8) holds one question a line, a TAB, and the name of
 // the topic it expects; '#' starts a comment line.  --misses prints every
@@ -38,6 +38,7 @@
 #include <exception>
 #include <fstream>
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <map>
 #include <set>
@@ -107,7 +108,13 @@ struct Tally {
     int peerRight = 0;
     int offTopic = 0;
     int declined = 0;
+    // By the graded stage's decision (its words before the first ':'), the
+    // replies of each kind it led to.
+    std::map<std::string, std::array<int, KINDS>> byDecision;
 };
+
+// Whether to tally the replies by the graded stage's decision.
+bool tallyDecisions = false;
 
 // The topic that answered, and whether it is a conversation act (a topic
 // of the entity ＣＡ発話, or the ask-back) and which.
@@ -216,7 +223,8 @@ bench::KeywordSearch keywordPeer(CDictionary& knowledge)
 
 // The graded title search's own ranking of each question, one row a
 // question: expected topic, then the best three topics with their score and
-// covers (question, title), for studying where its answers are sure.
+// covers (question, title), and with --decisions what the graded stage
+// decided, for studying where its answers are sure.
 std::FILE* rankingOut = nullptr;
 // With --all-titles each row lists every title the question shares a word
 // or a character with (topic=question cover=title cover=characters=topic
@@ -232,7 +240,7 @@ std::string topicName(CDictionary& knowledge, const Topic* topic)
 }
 
 void writeRanking(CDictionary& knowledge, const std::string& base, const Question& question, const Answer& answer,
-                  Kind kind)
+                  Kind kind, const std::string& decision)
 {
     AnalyzedSentenceList sentences;
     bench::quietly([&] { sentences = knowledge.analyseText(asTyped(question.text), {-1}, 0); });
@@ -270,7 +278,7 @@ void writeRanking(CDictionary& knowledge, const std::string& base, const Questio
                  (unknown ? "?" : "") +
                  "/" + std::to_string(k < ranking.weights.size() ? ranking.weights[k] : 0.0).substr(0, 4);
     }
-    std::fprintf(rankingOut, "\t%s\n", terms.c_str());
+    std::fprintf(rankingOut, "\t%s\t%s\n", terms.c_str(), decision.c_str());
 }
 
 Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses, const std::string& baseName)
@@ -287,14 +295,19 @@ Tally askAll(ChatService& service, const std::vector<Question>& questions, bool 
         if (!session)
             continue;
         std::string reply;
+        session->trace().wanted = tallyDecisions;
         bench::quietly([&] { reply = service.getReply(key, "", asTyped(question.text), "", false); });
         const Answer answer = answerOf(*session->getKnowledge(), session->getTurnReply().focus());
         const Kind kind = judge(answer, question.expected);
+        const std::string decision = toUtf8(session->trace().decision);
+        const std::string stage = decision.substr(0, decision.find(':'));
         if (rankingOut)
-            writeRanking(*session->getKnowledge(), baseName, question, answer, kind);
-        service.closeConversation(key);
+            writeRanking(*session->getKnowledge(), baseName, question, answer, kind, stage);
         ++tally.counts[kind];
         ++tally.asked;
+        if (tallyDecisions)
+            ++tally.byDecision[stage][kind];
+        service.closeConversation(key);
         if (question.expected == FALLBACK_TOPIC) {
             ++tally.offTopic;
             tally.declined += kind == RIGHT;
@@ -335,6 +348,11 @@ void print(const std::string& file, const Tally& tally)
         std::printf("; off topic declined %d of %d (%.0f%%)", tally.declined, tally.offTopic,
                     percent(tally.declined, tally.offTopic));
     std::printf("\n");
+    for (const auto& [decision, counts] : tally.byDecision) {
+        std::printf("    graded stage %s:", decision.empty() ? "(none)" : decision.c_str());
+        for (int kind = RIGHT; kind < KINDS; ++kind)
+            std::printf(" %s %d%s", KIND_NAMES[kind], counts[kind], kind + 1 < KINDS ? "," : "\n");
+    }
 }
 
 struct Base {
@@ -458,8 +476,9 @@ void measure(const Base& base, bool misses)
 }
 
 constexpr const char* USAGE =
-    "usage: visitor-reach [--misses] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...\n"
+    "usage: visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...\n"
     "  --misses      list each question answered wrongly, with what answered it\n"
+    "  --decisions   count the replies by what the graded stage decided for each question\n"
     "  --ranking     write each question's ranking of the titles to FILE (--all-titles: every title)\n"
     "  --base        measure the knowledge file KNOWLEDGE over the visitors' files VISITORS\n"
     "                (a question, a TAB and the topic it expects, a line); without it, the\n"
@@ -477,6 +496,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[k];
         if (arg == "--misses") {
             misses = true;
+        } else if (arg == "--decisions") {
+            tallyDecisions = true;
         } else if (arg == "--all-titles") {
             rankAllTitles = true;
         } else if (arg == "--ranking" && k + 1 < argc) {

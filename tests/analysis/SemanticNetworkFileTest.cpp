@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 
 namespace quibo {
 namespace {
@@ -106,6 +108,26 @@ TEST_F(SemanticNetworkFileTest, RepeatedSearchIsAnsweredFromTheCache)
     EXPECT_EQ(file.searchPath("甲", "無", &depth, 1), 0);
     EXPECT_EQ(file.searchPath("甲", "空", &depth, 1), 0);
     EXPECT_EQ(file.cacheEntryCount(), 3u);
+}
+
+TEST_F(SemanticNetworkFileTest, ReachableWordsComeFromTheCacheAsTheNetworkGivesThem)
+{
+    SemanticNetworkFile file;
+    ASSERT_EQ(open(file, networkFile("semnet-reachable", PAIR)), 0);
+    const auto text = [](char* block) {
+        const std::string copy = block ? block : "(null)";
+        std::free(block);
+        return copy;
+    };
+    for (const auto& [word, depth, mode] : {std::tuple{"甲", 0, 0}, {"甲", 1, 0}, {"丁", 0, -1}, {"乙", 2, 1}}) {
+        const std::string fromNetwork = text(file.network()->listReachableWords(word, depth, mode));
+        // Asked twice: the second answer is the cached one, in a block of
+        // its own that the caller frees.
+        EXPECT_EQ(text(file.reachableWords(word, depth, mode)), fromNetwork) << word << depth << mode;
+        EXPECT_EQ(text(file.reachableWords(word, depth, mode)), fromNetwork) << word << depth << mode;
+    }
+    EXPECT_NE(text(file.reachableWords("甲", 0, 0)), "(null)");
+    EXPECT_EQ(file.reachableWords("無", 0, 0), nullptr);
 }
 
 TEST_F(SemanticNetworkFileTest, OverfullCacheDropsEntriesOlderThanTheMidpoint)
