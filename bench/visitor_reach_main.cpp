@@ -221,10 +221,20 @@ bench::KeywordSearch keywordPeer(CDictionary& knowledge)
     return peer;
 }
 
+// The topic the engine's own search chose in the traced turn ("" for none).
+std::string ownTopicOf(ChatSession& session)
+{
+    const std::string own = toUtf8(session.trace().ownChoice);
+    const std::string lead = "the topic ";
+    const std::size_t end = own.find(", title");
+    return own.rfind(lead, 0) == 0 && end != std::string::npos ? own.substr(lead.size(), end - lead.size()) : "";
+}
+
 // The graded title search's own ranking of each question, one row a
 // question: expected topic, then the best three topics with their score and
 // covers (question, title), and with --decisions what the graded stage
-// decided, for studying where its answers are sure.
+// decided, the own search's topic and the share of the question's weight
+// the base knows no word for, for studying where its answers are sure.
 std::FILE* rankingOut = nullptr;
 // With --all-titles each row lists every title the question shares a word
 // or a character with (topic=question cover=title cover=characters=topic
@@ -240,7 +250,7 @@ std::string topicName(CDictionary& knowledge, const Topic* topic)
 }
 
 void writeRanking(CDictionary& knowledge, const std::string& base, const Question& question, const Answer& answer,
-                  Kind kind, const std::string& decision)
+                  Kind kind, const std::string& decision, const std::string& ownTopic)
 {
     AnalyzedSentenceList sentences;
     bench::quietly([&] { sentences = knowledge.analyseText(asTyped(question.text), {-1}, 0); });
@@ -278,7 +288,14 @@ void writeRanking(CDictionary& knowledge, const std::string& base, const Questio
                  (unknown ? "?" : "") +
                  "/" + std::to_string(k < ranking.weights.size() ? ranking.weights[k] : 0.0).substr(0, 4);
     }
-    std::fprintf(rankingOut, "\t%s\t%s\n", terms.c_str(), decision.c_str());
+    double all = 0.0, unknown = 0.0;
+    for (std::size_t k = 0; k < ranking.weights.size(); ++k) {
+        all += ranking.weights[k];
+        if (k < ranking.known.size() && !ranking.known[k])
+            unknown += ranking.weights[k];
+    }
+    std::fprintf(rankingOut, "\t%s\t%s\t%s\t%.4f\n", terms.c_str(), decision.c_str(), ownTopic.c_str(),
+                 all > 0.0 ? unknown / all : 0.0);
 }
 
 Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses, const std::string& baseName)
@@ -302,7 +319,7 @@ Tally askAll(ChatService& service, const std::vector<Question>& questions, bool 
         const std::string decision = toUtf8(session->trace().decision);
         const std::string stage = decision.substr(0, decision.find(':'));
         if (rankingOut)
-            writeRanking(*session->getKnowledge(), baseName, question, answer, kind, stage);
+            writeRanking(*session->getKnowledge(), baseName, question, answer, kind, stage, ownTopicOf(*session));
         ++tally.counts[kind];
         ++tally.asked;
         if (tallyDecisions)

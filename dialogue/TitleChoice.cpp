@@ -9,6 +9,8 @@
 #include "knowledge/TitleSearch.h"
 #include "knowledge/TopicTitle.h"
 
+#include <algorithm>
+
 namespace quibo {
 
 namespace {
@@ -104,7 +106,24 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     if (unconfirmed)
         withdrawn(candidates, chosen);
     TopicTitle* title = const_cast<TopicTitle*>(best.title);
-    if (margin >= bounds.margin && best.topicCover >= bounds.topicCover && title->hasReplyKind(FORM_D)) {
+    const bool clear = margin >= bounds.margin && best.topicCover >= bounds.topicCover;
+    // Replies bear out a question only where the turn has nowhere else to
+    // go: a visitor answering the desk's own question (a reservation's
+    // date) goes on with it.
+    bool byReplies = false;
+    const bool inReplyContext = std::any_of(candidates.begin(), candidates.end(),
+                                            [](const Candidate& other) { return other.getContext() != nullptr; });
+    if (!clear && margin > 0.0 && !inReplyContext) {
+        const TitleSearch& search = knowledge->titleSearch();
+        int shown = 0;
+        noted.replyCover = search.replyCover(best.topic, ranking, &shown);
+        noted.nextReplyCover = next ? search.replyCover(next->topic, ranking) : 0.0;
+        // One word is what the ranking already weighed; the replies must
+        // bear out more than that.
+        byReplies = shown >= 2 && noted.replyCover >= bounds.replyCover &&
+                    noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
+    }
+    if ((clear || byReplies) && title->hasReplyKind(FORM_D)) {
         TopicUnit unit;
         unit.setHit(title, GRADED_HIT);
         unit.kind() = TopicUnit::KIND_HIT;
@@ -113,7 +132,7 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         candidate.flagWord() = NAMED_THINGS;
         candidate.hitLevel() = 0;
         request.setManyCandidates(0);
-        return decide(Decision::ANSWERED, {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
+        return decide(clear ? Decision::ANSWERED : Decision::ANSWERED_BY_REPLIES, {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
     }
     if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&
         next->topicCover >= bounds.askBackCover) {

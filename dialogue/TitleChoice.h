@@ -10,6 +10,9 @@
 //   - where the turn's search found a title by the things the question
 //     names (in other words than the title's), that topic answers only
 //     when the graded search ranks it first too;
+//   - a best topic too close to the next, or covering too little, still
+//     answers when its own replies use most of the question's words and
+//     clearly more of them than the next topic's replies do;
 //   - two topics that fit about alike, both well enough, make the desk ask
 //     back which is meant;
 //   - anything weaker leaves the question to the conversation acts and
@@ -35,6 +38,11 @@ public:
         // Two topics within the margin both covering this share of the
         // question make the desk ask back.
         double askBackCover = 0.6;
+        // Short of both, the best topic answers when its replies use this
+        // share of the question's weight, and this much more than the
+        // next topic's replies.
+        double replyCover = 0.6;
+        double replyMargin = 0.25;
     };
 
     // What the stage decided, for the one who explains a turn.
@@ -45,6 +53,7 @@ public:
         NO_HITS,         // no title shares a word or a character with the question
         CONFIRMED,       // the own search's reading in other words, ranked first too
         ANSWERED,        // the best topic stands clear and covers enough
+        ANSWERED_BY_REPLIES,  // the best topic's replies use the question's words
         ASKED_BACK,      // two topics fit about alike
         DECLINED,        // too weak a fit: left to the conversation acts and the fallback
     };
@@ -58,6 +67,10 @@ public:
         int candidate = -1;
         TitleSearch::Ranking ranking;
         double margin = 0.0;
+        // How much of the question the replies of the best and the next
+        // topic use (weighed only where the covers fall short).
+        double replyCover = 0.0;
+        double nextReplyCover = 0.0;
         Bounds bounds;
     };
 

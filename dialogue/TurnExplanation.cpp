@@ -165,13 +165,23 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(b.margin) + ") and covers " + fixed(choice.ranking.hits.front().topicCover) +
                " of the question (needs " + fixed(b.topicCover) + ")";
         break;
+    case TitleChoice::Decision::ANSWERED_BY_REPLIES:
+        text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
+               " above the next and covers " + fixed(choice.ranking.hits.front().topicCover) +
+               " of the question, but its replies use " + fixed(choice.replyCover) + " of the question's weight (needs " +
+               fixed(b.replyCover) + "), " + fixed(choice.replyCover - choice.nextReplyCover) +
+               " more than the next topic's (needs " + fixed(b.replyMargin) + ")";
+        break;
     case TitleChoice::Decision::ASKED_BACK:
         text = "asked back: the two best topics stand within " + fixed(b.margin) + " of each other and both cover " +
                fixed(b.askBackCover) + " of the question or more" + best;
         break;
     case TitleChoice::Decision::DECLINED:
         text = "declined: no topic stands " + fixed(b.margin) + " above the next while covering " +
-               fixed(b.topicCover) + " of the question" + best + "; the conversation acts and the fallback answer";
+               fixed(b.topicCover) + " of the question" + best + ", nor do its replies use " + fixed(b.replyCover) +
+               " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
+               fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
+               "); the conversation acts and the fallback answer";
         break;
     }
     if (choice.withdrawn)

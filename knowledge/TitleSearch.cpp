@@ -2,6 +2,7 @@
 
 #include "analysis/LanguageAnalyzer.h"
 #include "knowledge/Entity.h"
+#include "knowledge/ReplyTable.h"
 #include "knowledge/Topic.h"
 #include "knowledge/TopicTitle.h"
 
@@ -314,6 +315,17 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
         const ReplyTable* table = topic->getReplyTable();
         const Topic* answer = table ? firstOfTable.emplace(table, topic).first->second : topic;
         m_answer[topic] = answer;
+        if (table && answer == topic) {
+            std::string& texts = m_replyTexts[topic];
+            for (const auto& [letter, group] : table->groups())
+                for (const ReplyEntry& entry : group.entries()) {
+                    if (entry.label())
+                        texts += *entry.label();
+                    texts += entry.text();
+                    for (const std::string& text : entry.texts())
+                        texts += text;
+                }
+        }
     }
     for (const Topic* real : all) {
         if (!real)
@@ -423,6 +435,50 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
             for (const SenseRecord& relation : analyzer->getRelations(m_vocabulary[id].key))
                 if (relation.polarity == '0' && relation.relatedWord != m_vocabulary[id].key)
                     m_synonymOf[relation.relatedWord].push_back(static_cast<int>(id));
+}
+
+namespace {
+
+// What of a word a reply's text shows: a thing as it is, a predicate by
+// its stem (泳ぐ as 泳, in 泳げます, 泳ぎ); none when what is left is a
+// single kana, which stands in every text.
+std::string stemOf(const TitleSearch::Term& term, const std::string& form)
+{
+    std::vector<std::string_view> letters = charactersOf(form);
+    if (!term.thing && letters.size() > 1)
+        letters.pop_back();
+    if (letters.empty() || (letters.size() == 1 && (letters[0].size() < 2 || static_cast<unsigned char>(letters[0][0]) == 0xA4)))
+        return "";
+    std::string stem;
+    for (std::string_view letter : letters)
+        stem += letter;
+    return stem;
+}
+
+}  // namespace
+
+double TitleSearch::replyCover(const Topic* topic, const Ranking& ranking, int* terms) const
+{
+    const auto found = m_replyTexts.find(answerOf(topic));
+    double all = 0.0, shown = 0.0;
+    int count = 0;
+    for (std::size_t q = 0; q < ranking.terms.size() && q < ranking.weights.size(); ++q) {
+        const Term& term = ranking.terms[q];
+        all += ranking.weights[q];
+        if (found == m_replyTexts.end())
+            continue;
+        for (const std::string* form : {&term.key, &term.surface}) {
+            const std::string stem = stemOf(term, *form);
+            if (!stem.empty() && containsAtBoundary(found->second, stem)) {
+                shown += ranking.weights[q];
+                ++count;
+                break;
+            }
+        }
+    }
+    if (terms)
+        *terms = count;
+    return all > 0.0 ? shown / all : 0.0;
 }
 
 std::vector<std::pair<int, double>> TitleSearch::matchesOf(const Term& term) const

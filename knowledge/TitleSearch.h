@@ -104,6 +104,12 @@ public:
     // answering from the same reply table (Hit::topic names it).
     const Topic* answerOf(const Topic* topic) const;
 
+    // The share of the question's weight (0..1) whose words the topic's own
+    // replies use: a visitor who asks in words no title holds often names
+    // what the answer itself is about (財布 in the lost-property reply).
+    // With `terms`, how many of the question's terms the replies use.
+    double replyCover(const Topic* topic, const Ranking& ranking, int* terms = nullptr) const;
+
     std::size_t titleCount() const { return m_titles.size(); }
     // The terms a title is indexed by (empty for a title not indexed).
     std::vector<Term> termsOfTitle(const TopicTitle* title) const;
@@ -130,6 +136,8 @@ private:
     std::unordered_map<const Topic*, std::vector<int>> m_topicTitles;
     std::unordered_map<int, std::vector<const Topic*>> m_listedFor;
     std::unordered_map<const Topic*, const Topic*> m_answer;
+    // By answer topic, the texts of its replies, one after another.
+    std::unordered_map<const Topic*, std::string> m_replyTexts;
     std::vector<Term> m_vocabulary;                 // by id
     std::vector<double> m_weights;                  // by id: how well the term tells topics apart
     std::vector<std::vector<int>> m_postings;       // by id: the titles holding it

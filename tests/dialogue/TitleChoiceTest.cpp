@@ -96,6 +96,19 @@ TEST_F(TitleChoiceTest, AnEntityOfAnotherTopicDoesNotTakeAWordTheTitlesSayAsItSt
     EXPECT_EQ(firstReply(u8"何時までに帰ればいい"), euc(u8"閉館は１９時です。"));
 }
 
+TEST_F(TitleChoiceTest, AWeakFitAnswersWhereTheTopicsOwnReplyUsesTheQuestionsWords)
+{
+    // No title says 財布 or カウンター; the lost-property topic is ranked
+    // first on the characters of 忘れ alone, and its reply names both.
+    EXPECT_EQ(firstReply(u8"財布を忘れたのですが、カウンターで聞けますか"),
+              euc(u8"館内の忘れ物はカウンターで１か月お預かりします。傘や財布、携帯電話もこちらでお尋ねください。"));
+    const TurnTrace trace = tracedTurn(u8"財布を忘れたのですが、カウンターで聞けますか");
+    EXPECT_EQ(trace.decision.rfind("answered with its best topic by its replies", 0), 0u) << trace.decision;
+    // The same reply's words, with nothing that ranks its topic first, are
+    // still left to the conversation acts.
+    EXPECT_EQ(firstReply(u8"財布をなくしたので交番の場所を教えて"), euc(u8"そうなんですね。"));
+}
+
 TEST_F(TitleChoiceTest, TwoTopicsThatFitAlikeMakeTheDeskAskBack)
 {
     // The deadline is the returning topic's and the lending topic's alike.
