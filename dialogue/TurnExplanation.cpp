@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <ostream>
 #include <set>
+#include <set>
 
 namespace quibo {
 namespace {
@@ -283,7 +284,18 @@ void TurnExplanation::noteChoice(ChatSession& session, const TitleChoice::Trace&
         if (!item.classEntity())
             continue;
         TurnTrace::Word noted;
-        noted.surface = toEuc(u8"(a noun)");
+        // The class stands in the place of a word: the question's word the
+        // classed reading no longer holds.
+        std::set<std::string> kept;
+        for (const Morpheme& word : item.words().words())
+            kept.insert(std::string(word.surfaceRef()));
+        for (const Morpheme& word : sentence.words().words())
+            if (word.isContentWord() && !kept.count(std::string(word.surfaceRef()))) {
+                noted.surface = std::string(word.surfaceRef());
+                break;
+            }
+        if (noted.surface.empty())
+            noted.surface = toEuc(u8"(a noun)");
         noted.object = item.classEntity()->getTitleText();
         noted.how = toEuc(u8"through the semantic network, as a kind of its class");
         trace.words.push_back(std::move(noted));
