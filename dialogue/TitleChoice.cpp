@@ -106,13 +106,15 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     if (unconfirmed)
         withdrawn(candidates, chosen);
     TopicTitle* title = const_cast<TopicTitle*>(best.title);
-    const bool clear = margin >= bounds.margin && best.topicCover >= bounds.topicCover;
-    // Replies bear out a question only where the turn has nowhere else to
-    // go: a visitor answering the desk's own question (a reservation's
-    // date) goes on with it.
-    bool byReplies = false;
+    // A visitor answering the desk's own question (a reservation's date)
+    // goes on with it unless the question is wholly about another topic;
+    // replies bear out a question only where the turn has nowhere else to go.
     const bool inReplyContext = std::any_of(candidates.begin(), candidates.end(),
                                             [](const Candidate& other) { return other.getContext() != nullptr; });
+    noted.inReplyContext = inReplyContext;
+    const bool clear = margin >= bounds.margin &&
+                       best.topicCover >= (inReplyContext ? bounds.contextCover : bounds.topicCover);
+    bool byReplies = false;
     if (!clear && margin > 0.0 && !inReplyContext) {
         const TitleSearch& search = knowledge->titleSearch();
         int shown = 0;

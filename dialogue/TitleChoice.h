@@ -35,6 +35,9 @@ public:
         // the next topic's and the topic covers this share of the question.
         double margin = 0.2;
         double topicCover = 0.5;
+        // While the desk waits for the visitor's answer to its own
+        // question, the best topic must cover this share to take the turn.
+        double contextCover = 0.9;
         // Two topics within the margin both covering this share of the
         // question make the desk ask back.
         double askBackCover = 0.6;
@@ -67,6 +70,8 @@ public:
         int candidate = -1;
         TitleSearch::Ranking ranking;
         double margin = 0.0;
+        // The desk was waiting for the visitor's answer to its own question.
+        bool inReplyContext = false;
         // How much of the question the replies of the best and the next
         // topic use (weighed only where the covers fall short).
         double replyCover = 0.0;

@@ -178,6 +178,12 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(b.askBackCover) + " of the question or more" + best;
         break;
     case TitleChoice::Decision::DECLINED:
+        if (choice.inReplyContext) {
+            text = "declined: the desk waits for the visitor's answer to its own question, and no topic stands " +
+                   fixed(b.margin) + " above the next while covering " + fixed(b.contextCover) +
+                   " of the question" + best + "; the reply's context answers";
+            break;
+        }
         text = "declined: no topic stands " + fixed(b.margin) + " above the next while covering " +
                fixed(b.topicCover) + " of the question" + best + ", nor do its replies use " + fixed(b.replyCover) +
                " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +

@@ -187,6 +187,7 @@ constexpr double TOPIC_WORDS = 0.4;
 
 constexpr double SYNONYM = 0.8;
 constexpr double UNKNOWN_PREDICATE = 0.5;
+constexpr double UNKNOWN_TIME = 0.1;
 constexpr double COMPOUND_PART = 0.6;
 constexpr std::size_t COMPOUND_PART_CHARACTERS = 2;
 
@@ -249,6 +250,7 @@ std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
         term.surface = std::string(word.surfaceRef());
         term.thing = (word.getPosCode() & pos::NOUN) != 0;
         term.numeral = word.getPosCode() == pos::NUMERAL;
+        term.time = word.getPosCode() == pos::TEMPORAL_NOUN;
         term.knowledge = word.isKnowledgeWord();
         terms.push_back(std::move(term));
     }
@@ -574,6 +576,10 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
             ++ranking.unknownTerms;
             if (!ranking.terms[q].thing || ranking.terms[q].numeral)
                 weights[q] = UNKNOWN_PREDICATE * m_unknownWeight;
+            // A time the base never names (来月, 昨日) sets the question's
+            // scene; it does not say what is asked about.
+            if (ranking.terms[q].time)
+                weights[q] = UNKNOWN_TIME * m_unknownWeight;
         } else {
             double best = 0.0;
             for (const auto& [id, strength] : matches[q])

@@ -38,6 +38,8 @@ public:
         // A number with its counter (１０月, ３回): it narrows what is
         // asked; one no title says weighs as little as an unknown predicate.
         bool numeral = false;
+        // A noun of time (来月, 昨日, 毎年).
+        bool time = false;
     };
 
     // A topic and the title of it that fits the question best; topics that

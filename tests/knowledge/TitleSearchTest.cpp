@@ -100,6 +100,20 @@ TEST_F(TitleSearchTest, TheTopicHoldingWhatTellsItApartRanksFirst)
     EXPECT_GT(deadline.hits[1].score - deadline.hits[2].score, 0.2);
 }
 
+TEST_F(TitleSearchTest, ATimeTheBaseNeverNamesSetsTheSceneAndWeighsLittle)
+{
+    // 来月 is no word of the base: the question is still the deadline's,
+    // almost wholly covered, where an unknown thing (ロッカー) weighs as a
+    // rare word and halves the cover.
+    const TitleSearch::Ranking time = rank(u8"来月の返却期限を知りたい");
+    ASSERT_FALSE(time.hits.empty());
+    EXPECT_EQ(topicOf(time.hits[0]), euc(u8"返却"));
+    EXPECT_GT(time.hits[0].topicCover, 0.9);
+    const TitleSearch::Ranking thing = rank(u8"ロッカーの返却期限を知りたい");
+    ASSERT_FALSE(thing.hits.empty());
+    EXPECT_LT(thing.hits[0].topicCover, 0.75);
+}
+
 TEST_F(TitleSearchTest, AnEntityATopicIsListedForCountsForItThoughNoTitleSaysIt)
 {
     const TitleSearch::Ranking extension = rank(u8"延長はできますか");
