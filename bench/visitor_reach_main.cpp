@@ -233,8 +233,9 @@ std::string ownTopicOf(ChatSession& session)
 // The graded title search's own ranking of each question, one row a
 // question: expected topic, then the best three topics with their score and
 // covers (question, title), and with --decisions what the graded stage
-// decided, the own search's topic and the share of the question's weight
-// the base knows no word for, for studying where its answers are sure.
+// decided, the own search's topic, the share of the question's weight
+// the base knows no word for and the keyword peer's topic, for studying
+// where its answers are sure.
 std::FILE* rankingOut = nullptr;
 // With --all-titles each row lists every title the question shares a word
 // or a character with (topic=question cover=title cover=characters=topic
@@ -250,7 +251,7 @@ std::string topicName(CDictionary& knowledge, const Topic* topic)
 }
 
 void writeRanking(CDictionary& knowledge, const std::string& base, const Question& question, const Answer& answer,
-                  Kind kind, const std::string& decision, const std::string& ownTopic)
+                  Kind kind, const std::string& decision, const std::string& ownTopic, const std::string& peerTopic)
 {
     AnalyzedSentenceList sentences;
     bench::quietly([&] { sentences = knowledge.analyseText(asTyped(question.text), {-1}, 0); });
@@ -294,8 +295,8 @@ void writeRanking(CDictionary& knowledge, const std::string& base, const Questio
         if (k < ranking.known.size() && !ranking.known[k])
             unknown += ranking.weights[k];
     }
-    std::fprintf(rankingOut, "\t%s\t%s\t%s\t%.4f\n", terms.c_str(), decision.c_str(), ownTopic.c_str(),
-                 all > 0.0 ? unknown / all : 0.0);
+    std::fprintf(rankingOut, "\t%s\t%s\t%s\t%.4f\t%s\n", terms.c_str(), decision.c_str(), ownTopic.c_str(),
+                 all > 0.0 ? unknown / all : 0.0, peerTopic.c_str());
 }
 
 Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses, const std::string& baseName)
@@ -319,7 +320,8 @@ Tally askAll(ChatService& service, const std::vector<Question>& questions, bool 
         const std::string decision = toUtf8(session->trace().decision);
         const std::string stage = decision.substr(0, decision.find(':'));
         if (rankingOut)
-            writeRanking(*session->getKnowledge(), baseName, question, answer, kind, stage, ownTopicOf(*session));
+            writeRanking(*session->getKnowledge(), baseName, question, answer, kind, stage, ownTopicOf(*session),
+                         peer.best(question.text));
         ++tally.counts[kind];
         ++tally.asked;
         if (tallyDecisions)
