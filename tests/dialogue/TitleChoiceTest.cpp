@@ -137,6 +137,8 @@ TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
     } cases[] = {
         {u8"本の返却期限はいつですか", u8"返却", u8"not consulted: the engine's own search paired"},
         {u8"カードの作り方を教えて", u8"カード", u8"answered with its best topic"},
+        // The own search reads 有料 as free beside the car park's title.
+        {u8"駐車場って有料ですか", u8"駐車場", u8"confirmed the engine's own search"},
         {u8"本の期限を知りたい", u8"", u8"asked back: the two best topics stand within 0.20"},
         {u8"図書館は素敵ですね", u8"", u8"not consulted: the question asks for agreement"},
     };

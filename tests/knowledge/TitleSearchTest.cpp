@@ -8,6 +8,7 @@
 #include "knowledge/AnalyzedSentence.h"
 #include "knowledge/CDictionary.h"
 #include "knowledge/Topic.h"
+#include "knowledge/TopicTitle.h"
 #include "tests/support/InstalledAnalyzer.h"
 #include "tools/KnowledgeCompiler.h"
 
@@ -178,8 +179,8 @@ entry 九時からです。
 table 挨拶
 group 0
 entry おはようございます。
-topic 駐車場 table=場所 entities=駐車場
-title X_A_N source=駐車場の場所 x=駐車場
+topic 駐車場 table=場所 entities=駐車場,店
+title X_A_N source=駐車場の場所 x=駐車場 centres=駐車場
 topic 店 table=時間 entities=店
 title X_A_N source=営業の時間 x=営業
 topic 挨拶 table=挨拶
@@ -206,6 +207,54 @@ title X_A_N source=朝の挨拶 x=ＣＡ発話 centres=ＣＡ発話
     EXPECT_EQ(topicsFound(u8"駐車場の場所"), std::set<std::string>{euc(u8"駐車場")});
     EXPECT_FALSE(topicsFound(u8"朝の挨拶").count(euc(u8"挨拶")));
     EXPECT_FALSE(topicsFound(u8"店").count(euc(u8"店")));
+    // The car park is listed for 店 too, whose own title answers it.
+    EXPECT_TRUE(topicsFound(u8"店").empty());
+}
+
+TEST_F(TitleSearchTest, WhatAQuestionAsksIsATermAndATopicShowsItsBestTitle)
+{
+    // 何時まで asks what the closing time's title asks; it is weighed as a
+    // word, though the analyser does not take it for a noun.
+    bool asked = false;
+    for (const TitleSearch::Term& term : rank(u8"何時までに帰ればいいの").terms)
+        asked = asked || term.key.rfind(euc(u8"何"), 0) == 0;
+    EXPECT_TRUE(asked);
+    // The card's topic is ranked by the title that fits best, not its first.
+    const TitleSearch::Ranking card = rank(u8"利用者カードの作成");
+    ASSERT_FALSE(card.hits.empty());
+    EXPECT_EQ(card.hits[0].title->sourceText(), euc(u8"利用者カードの作成"));
+}
+
+// The network's opposites are no synonyms: 貸す, the opposite of a title's
+// 借りる, holds nothing of the lending topic.
+TEST_F(TitleSearchTest, AnOppositeIsNoSynonym)
+{
+    const std::string source = reinterpret_cast<const char*>(u8R"(
+entity 本
+table 貸し
+group 0
+entry ２週間借りられます。
+topic 貸出 table=貸し entities=本
+title X_Y_N source=本を借りたい
+)");
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<CDictionary> base =
+        KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(base);
+    testing::internal::CaptureStdout();
+    AnalyzedSentenceList sentences = base->analyseText(euc(u8"本を貸したい"), {-1}, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(sentences.empty());
+    const TitleSearch::Ranking lend = base->titleSearch().rank(sentences.front()->words());
+    ASSERT_FALSE(lend.hits.empty());
+    bool weighed = false;
+    for (std::size_t k = 0; k < lend.terms.size(); ++k)
+        if (lend.terms[k].key == euc(u8"貸す")) {
+            weighed = true;
+            EXPECT_DOUBLE_EQ(lend.hits[0].held[k], 0.0);
+        }
+    EXPECT_TRUE(weighed);
 }
 
 }  // namespace
