@@ -121,6 +121,9 @@ TEST_F(TitleChoiceTest, AWeakFitAndARemarkAreLeftToTheConversationActs)
     // Nothing of the desk is asked about: the question is repeated back.
     EXPECT_EQ(firstReply(u8"明日は雨が降りますか"),
               euc(u8"「明日は雨が降りますか」というご質問ですね。分かりかねます。"));
+    // The returning topic stands far above the rest but holds less than
+    // half of a question about two things the desk does not know.
+    EXPECT_EQ(firstReply(u8"ピアノとギターの返却"), euc(u8"そうなんですね。"));
     // A remark that asks for agreement names the library and is still a
     // remark.
     EXPECT_EQ(firstReply(u8"図書館は素敵ですね"), euc(u8"そうなんですね。"));
