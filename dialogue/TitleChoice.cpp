@@ -134,7 +134,8 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         candidate.flagWord() = NAMED_THINGS;
         candidate.hitLevel() = 0;
         request.setManyCandidates(0);
-        return decide(clear ? Decision::ANSWERED : Decision::ANSWERED_BY_REPLIES, {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
+        return decide(clear ? Decision::ANSWERED : Decision::ANSWERED_BY_REPLIES,
+                      {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
     }
     if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&
         next->topicCover >= bounds.askBackCover) {

@@ -449,7 +449,9 @@ std::string stemOf(const TitleSearch::Term& term, const std::string& form)
     std::vector<std::string_view> letters = charactersOf(form);
     if (!term.thing && letters.size() > 1)
         letters.pop_back();
-    if (letters.empty() || (letters.size() == 1 && (letters[0].size() < 2 || static_cast<unsigned char>(letters[0][0]) == 0xA4)))
+    const bool oneKana = letters.size() == 1 &&
+                         (letters[0].size() < 2 || static_cast<unsigned char>(letters[0][0]) == 0xA4);
+    if (letters.empty() || oneKana)
         return "";
     std::string stem;
     for (std::string_view letter : letters)
