@@ -49,9 +49,7 @@ protected:
         std::ifstream in(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt");
         std::ostringstream source;
         source << in.rdbuf();
-        testing::internal::CaptureStdout();
-        s_base = KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source.str()).release();
-        testing::internal::GetCapturedStdout();
+        s_base = compiled(source.str()).release();
     }
     static void TearDownTestSuite()
     {
@@ -65,13 +63,22 @@ protected:
         ASSERT_NE(s_base, nullptr);
     }
 
-    TitleSearch::Ranking rank(const char8_t* question)
+    // A base of a test's own, compiled quietly.
+    static std::unique_ptr<CDictionary> compiled(const std::string& source)
     {
         testing::internal::CaptureStdout();
-        AnalyzedSentenceList sentences = s_base->analyseText(euc(question), {-1}, 0);
+        std::unique_ptr<CDictionary> base = KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
         testing::internal::GetCapturedStdout();
-        return s_base->titleSearch().rank(sentences.empty() ? MorphemeList() : sentences.front()->words());
+        return base;
     }
+    static TitleSearch::Ranking rank(CDictionary& base, const char8_t* question)
+    {
+        testing::internal::CaptureStdout();
+        AnalyzedSentenceList sentences = base.analyseText(euc(question), {-1}, 0);
+        testing::internal::GetCapturedStdout();
+        return base.titleSearch().rank(sentences.empty() ? MorphemeList() : sentences.front()->words());
+    }
+    TitleSearch::Ranking rank(const char8_t* question) { return rank(*s_base, question); }
     static std::string topicOf(const TitleSearch::Hit& hit)
     {
         for (const auto& [name, topic] : s_base->topics())
@@ -186,19 +193,11 @@ title X_A_N source=営業の時間 x=営業
 topic 挨拶 table=挨拶
 title X_A_N source=朝の挨拶 x=ＣＡ発話 centres=ＣＡ発話
 )");
-    testing::internal::CaptureStdout();
-    const std::unique_ptr<CDictionary> base =
-        KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
-    testing::internal::GetCapturedStdout();
+    const std::unique_ptr<CDictionary> base = compiled(source);
     ASSERT_TRUE(base);
     auto topicsFound = [&](const char8_t* question) {
-        testing::internal::CaptureStdout();
-        AnalyzedSentenceList sentences = base->analyseText(euc(question), {-1}, 0);
-        testing::internal::GetCapturedStdout();
         std::set<std::string> names;
-        if (sentences.empty())
-            return names;
-        for (const TitleSearch::Hit& hit : base->titleSearch().rank(sentences.front()->words()).hits)
+        for (const TitleSearch::Hit& hit : rank(*base, question).hits)
             for (const auto& [name, topic] : base->topics())
                 if (topic == hit.topic)
                     names.insert(name);
@@ -237,16 +236,9 @@ entry ２週間借りられます。
 topic 貸出 table=貸し entities=本
 title X_Y_N source=本を借りたい
 )");
-    testing::internal::CaptureStdout();
-    const std::unique_ptr<CDictionary> base =
-        KnowledgeCompiler(KnowledgeCompiler::languageAnalyzer()).compile(source);
-    testing::internal::GetCapturedStdout();
+    const std::unique_ptr<CDictionary> base = compiled(source);
     ASSERT_TRUE(base);
-    testing::internal::CaptureStdout();
-    AnalyzedSentenceList sentences = base->analyseText(euc(u8"本を貸したい"), {-1}, 0);
-    testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(sentences.empty());
-    const TitleSearch::Ranking lend = base->titleSearch().rank(sentences.front()->words());
+    const TitleSearch::Ranking lend = rank(*base, u8"本を貸したい");
     ASSERT_FALSE(lend.hits.empty());
     bool weighed = false;
     for (std::size_t k = 0; k < lend.terms.size(); ++k)
