@@ -295,8 +295,16 @@ void writeRanking(CDictionary& knowledge, const std::string& base, const Questio
         if (k < ranking.known.size() && !ranking.known[k])
             unknown += ranking.weights[k];
     }
-    std::fprintf(rankingOut, "\t%s\t%s\t%s\t%.4f\t%s\n", terms.c_str(), decision.c_str(), ownTopic.c_str(),
-                 all > 0.0 ? unknown / all : 0.0, peerTopic.c_str());
+    // How much of the question each ranked topic's replies use, and with
+    // how many of its terms.
+    std::string replies;
+    for (std::size_t k = 0; k < 5 && k < ranking.hits.size(); ++k) {
+        int shown = 0;
+        const double cover = knowledge.titleSearch().replyCover(ranking.hits[k].topic, ranking, &shown);
+        replies += (replies.empty() ? "" : ",") + std::to_string(cover).substr(0, 4) + ":" + std::to_string(shown);
+    }
+    std::fprintf(rankingOut, "\t%s\t%s\t%s\t%.4f\t%s\t%s\n", terms.c_str(), decision.c_str(), ownTopic.c_str(),
+                 all > 0.0 ? unknown / all : 0.0, peerTopic.c_str(), replies.c_str());
 }
 
 Tally askAll(ChatService& service, const std::vector<Question>& questions, bool misses, const std::string& baseName)

@@ -37,6 +37,7 @@ struct TurnTrace {
         double words = 0.0;
         double characters = 0.0;
         double topicCover = 0.0;
+        double replies = 0.0;
         double margin = 0.0;  // how far its score stands below the best (0 for the best)
         bool ranked = false;  // the graded search ranked it at all
         std::vector<std::string> reasons;

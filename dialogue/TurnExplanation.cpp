@@ -341,6 +341,7 @@ void TurnExplanation::noteChoice(ChatSession& session, const TitleChoice::Trace&
         topic.words = hit.words;
         topic.characters = hit.characters;
         topic.topicCover = hit.topicCover;
+        topic.replies = hit.replies;
         topic.margin = ranking.hits.front().score - hit.score;
         topic.ranked = true;
         if (hit.title)
@@ -493,7 +494,8 @@ void TurnExplanation::print(const TurnTrace& trace, std::ostream& out)
         out << "  topic " << toUtf8(topic.name);
         if (topic.ranked)
             out << " score " << fixed(topic.score) << " (words " << fixed(topic.words) << ", characters "
-                << fixed(topic.characters) << ", covers " << fixed(topic.topicCover) << ")";
+                << fixed(topic.characters) << ", covers " << fixed(topic.topicCover)
+                << (topic.replies > 0.0 ? ", replies " + fixed(topic.replies) : std::string()) << ")";
         if (!topic.title.empty())
             out << ", title \"" << toUtf8(topic.title) << "\"";
         out << (topic.name == trace.answerTopic ? ": answered\n" : topic.reasons.empty() ? "\n" : ": kept out\n");

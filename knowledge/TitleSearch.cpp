@@ -190,6 +190,8 @@ constexpr double UNKNOWN_PREDICATE = 0.5;
 constexpr double UNKNOWN_TIME = 0.1;
 constexpr double COMPOUND_PART = 0.6;
 constexpr std::size_t COMPOUND_PART_CHARACTERS = 2;
+constexpr double REPLY_EVIDENCE = 1.5;
+constexpr double REPLY_EVIDENCE_TITLES = 6.0;
 
 }  // namespace
 
@@ -295,6 +297,12 @@ const Topic* TitleSearch::answerOf(const Topic* topic) const
 {
     const auto found = m_answer.find(topic);
     return found == m_answer.end() ? topic : found->second;
+}
+
+std::size_t TitleSearch::titleCountOf(const Topic* topic) const
+{
+    const auto found = m_topicTitles.find(answerOf(topic));
+    return found == m_topicTitles.end() ? 0 : found->second.size();
 }
 
 int TitleSearch::idOf(const std::string& key) const
@@ -461,28 +469,68 @@ std::string stemOf(const TitleSearch::Term& term, const std::string& form)
 
 }  // namespace
 
+bool TitleSearch::repliesUse(const std::string& texts, const Term& term)
+{
+    for (const std::string* form : {&term.key, &term.surface}) {
+        const std::string stem = stemOf(term, *form);
+        if (!stem.empty() && containsAtBoundary(texts, stem))
+            return true;
+    }
+    return false;
+}
+
 double TitleSearch::replyCover(const Topic* topic, const Ranking& ranking, int* terms) const
 {
     const auto found = m_replyTexts.find(answerOf(topic));
     double all = 0.0, shown = 0.0;
     int count = 0;
     for (std::size_t q = 0; q < ranking.terms.size() && q < ranking.weights.size(); ++q) {
-        const Term& term = ranking.terms[q];
         all += ranking.weights[q];
-        if (found == m_replyTexts.end())
-            continue;
-        for (const std::string* form : {&term.key, &term.surface}) {
-            const std::string stem = stemOf(term, *form);
-            if (!stem.empty() && containsAtBoundary(found->second, stem)) {
-                shown += ranking.weights[q];
-                ++count;
-                break;
-            }
+        if (found != m_replyTexts.end() && repliesUse(found->second, ranking.terms[q])) {
+            shown += ranking.weights[q];
+            ++count;
         }
     }
     if (terms)
         *terms = count;
     return all > 0.0 ? shown / all : 0.0;
+}
+
+void TitleSearch::addReplyEvidence(Ranking& ranking) const
+{
+    std::vector<Hit*> thin;
+    for (Hit& hit : ranking.hits) {
+        const double titles = static_cast<double>(titleCountOf(hit.topic));
+        if (titles >= 1.0 && titles <= REPLY_EVIDENCE_TITLES && m_replyTexts.count(hit.topic))
+            thin.push_back(&hit);
+    }
+    if (thin.empty())
+        return;
+    // A word most topics' replies use (商品 at a shop) tells none of them
+    // apart: each term counts by how few topics' replies use it.
+    const std::size_t n = std::min(ranking.terms.size(), ranking.weights.size());
+    const double topics = static_cast<double>(m_replyTexts.size());
+    std::vector<double> telling(n, 0.0);
+    double all = 0.0;
+    for (std::size_t q = 0; q < n; ++q) {
+        all += ranking.weights[q];
+        double users = 0.0;
+        for (const auto& [topic, texts] : m_replyTexts)
+            users += repliesUse(texts, ranking.terms[q]) ? 1.0 : 0.0;
+        telling[q] = ranking.weights[q] * std::log((topics + 1.0) / (users + 1.0)) / std::log(topics + 1.0);
+    }
+    if (all <= 0.0)
+        return;
+    for (Hit* hit : thin) {
+        const std::string& texts = m_replyTexts.at(hit->topic);
+        double shown = 0.0;
+        for (std::size_t q = 0; q < n; ++q)
+            if (telling[q] > 0.0 && repliesUse(texts, ranking.terms[q]))
+                shown += telling[q];
+        const double titles = static_cast<double>(titleCountOf(hit->topic));
+        hit->replies = REPLY_EVIDENCE / (titles * titles) * shown / all;
+        hit->score += hit->replies;
+    }
 }
 
 std::vector<std::pair<int, double>> TitleSearch::matchesOf(const Term& term) const
@@ -557,6 +605,12 @@ TitleSearch::Ranking TitleSearch::rank(const MorphemeList& words) const
         else if (hit.score > ranking.hits[at->second].score)
             ranking.hits[at->second] = hit;
     }
+    // A topic its author gave few titles is known to the search mostly by
+    // its replies (a base made of a FAQ's questions, one title each): the
+    // share of the question its replies use counts toward its score, by
+    // one over the square of its number of titles.  Past a few titles,
+    // what the titles say is the author's word on what is asked.
+    addReplyEvidence(ranking);
     std::stable_sort(ranking.hits.begin(), ranking.hits.end(),
                      [](const Hit& a, const Hit& b) { return a.score > b.score; });
     return ranking;

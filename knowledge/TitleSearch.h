@@ -60,6 +60,9 @@ public:
         double words = 0.0;
         double characters = 0.0;
         double score = 0.0;
+        // What the topic's replies added to the score (a topic of few
+        // titles only).
+        double replies = 0.0;
         // By question term (Ranking::terms), how closely the topic's titles
         // and entities hold it (0 not at all, 1 the same word).
         std::vector<double> held;
@@ -113,6 +116,8 @@ public:
     double replyCover(const Topic* topic, const Ranking& ranking, int* terms = nullptr) const;
 
     std::size_t titleCount() const { return m_titles.size(); }
+    // How many searchable titles the topic's answer has.
+    std::size_t titleCountOf(const Topic* topic) const;
     // The terms a title is indexed by (empty for a title not indexed).
     std::vector<Term> termsOfTitle(const TopicTitle* title) const;
 
@@ -126,6 +131,11 @@ private:
     };
 
     int idOf(const std::string& key) const;
+    // Whether a topic's reply texts use a term (a predicate by its stem).
+    static bool repliesUse(const std::string& texts, const Term& term);
+    // Adds to the score of each topic of few titles the evidence of its
+    // replies (see rank).
+    void addReplyEvidence(Ranking& ranking) const;
     // The vocabulary terms a question's term stands for, each with how
     // closely (1 the same word, less for a synonym or a part of a compound).
     std::vector<std::pair<int, double>> matchesOf(const Term& term) const;

@@ -249,5 +249,50 @@ title X_Y_N source=本を借りたい
     EXPECT_TRUE(weighed);
 }
 
+// A base made of a FAQ's questions, a title a topic: what the replies say
+// tells the topics apart where the titles share the question's words
+// alike, and a word every reply uses tells nothing.
+TEST_F(TitleSearchTest, ATopicOfOneTitleIsKnownByItsReplies)
+{
+    const std::string source = reinterpret_cast<const char*>(u8R"(
+entity 会員
+table 会費
+group 0
+entry 会員の月会費は３０００円です。学生の方は半額になります。
+table 入会
+group 0
+entry 会員になるには窓口で申込書をご記入ください。本人確認書類が必要です。
+table 駐車場
+group 0
+entry 会員の方の駐車場は２時間まで無料です。
+topic 会費 table=会費 entities=会員
+title X_A_N source=会員の料金
+topic 入会 table=入会 entities=会員
+title X_Y_N source=会員になるには
+topic 駐車場 table=駐車場
+title X_A_N source=駐車場の場所
+)");
+    const std::unique_ptr<CDictionary> base = compiled(source);
+    ASSERT_TRUE(base);
+    const auto name = [&](const TitleSearch::Hit& hit) {
+        for (const auto& [topicName, topic] : base->topics())
+            if (topic == hit.topic)
+                return topicName;
+        return std::string();
+    };
+    const TitleSearch::Ranking student = rank(*base, u8"学生の会員は半額ですか");
+    ASSERT_GE(student.hits.size(), 2u);
+    EXPECT_EQ(name(student.hits[0]), euc(u8"会費"));
+    EXPECT_GT(student.hits[0].replies, 0.0);
+    EXPECT_DOUBLE_EQ(student.hits[1].replies, 0.0);
+    EXPECT_GT(student.hits[0].score - student.hits[1].score, 0.2);
+    const TitleSearch::Ranking papers = rank(*base, u8"会員は本人確認書類が要りますか");
+    ASSERT_FALSE(papers.hits.empty());
+    EXPECT_EQ(name(papers.hits[0]), euc(u8"入会"));
+    // 会員 stands in every reply: it is evidence for none.
+    for (const TitleSearch::Hit& hit : rank(*base, u8"会員").hits)
+        EXPECT_DOUBLE_EQ(hit.replies, 0.0);
+}
+
 }  // namespace
 }  // namespace quibo
