@@ -192,6 +192,7 @@ constexpr double COMPOUND_PART = 0.6;
 constexpr std::size_t COMPOUND_PART_CHARACTERS = 2;
 constexpr double REPLY_EVIDENCE = 1.5;
 constexpr double REPLY_EVIDENCE_TITLES = 6.0;
+constexpr double REPLY_HELD = 0.5;
 
 }  // namespace
 
@@ -695,10 +696,15 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
         std::vector<double>& held = topicHeld[topic];
         held.assign(n, 0.0);
         double covered = 0.0;
+        // A word no title of the base holds that the topic's own replies
+        // use (a detail of its answer: 長辺, 駐車券) is half held by it.
+        const auto replies = m_replyTexts.find(topic);
         for (std::size_t q = 0; q < n; ++q) {
             for (const auto& [id, strength] : matches[q])
                 if (strength > held[q] && std::find(ids.begin(), ids.end(), id) != ids.end())
                     held[q] = strength;
+            if (matches[q].empty() && replies != m_replyTexts.end() && repliesUse(replies->second, ranking.terms[q]))
+                held[q] = REPLY_HELD;
             covered += weights[q] * held[q];
         }
         known->second = covered / questionWeight;

@@ -230,10 +230,10 @@ TEST_F(TitleSearchTest, AnOppositeIsNoSynonym)
 {
     const std::string source = reinterpret_cast<const char*>(u8R"(
 entity 本
-table 貸し
+table 期間
 group 0
 entry ２週間借りられます。
-topic 貸出 table=貸し entities=本
+topic 貸出 table=期間 entities=本
 title X_Y_N source=本を借りたい
 )");
     const std::unique_ptr<CDictionary> base = compiled(source);
@@ -251,7 +251,8 @@ title X_Y_N source=本を借りたい
 
 // A base made of a FAQ's questions, a title a topic: what the replies say
 // tells the topics apart where the titles share the question's words
-// alike, and a word every reply uses tells nothing.
+// alike, and a word every reply uses tells nothing.  A word no title
+// holds is half held by the topic whose reply uses it.
 TEST_F(TitleSearchTest, ATopicOfOneTitleIsKnownByItsReplies)
 {
     const std::string source = reinterpret_cast<const char*>(u8R"(
@@ -286,6 +287,13 @@ title X_A_N source=駐車場の場所
     EXPECT_GT(student.hits[0].replies, 0.0);
     EXPECT_DOUBLE_EQ(student.hits[1].replies, 0.0);
     EXPECT_GT(student.hits[0].score - student.hits[1].score, 0.2);
+    // No title holds 学生 or 半額; the reply that uses them half holds them.
+    for (std::size_t k = 0; k < student.terms.size(); ++k)
+        if (!student.known[k]) {
+            EXPECT_DOUBLE_EQ(student.hits[0].held[k], 0.5);
+            EXPECT_DOUBLE_EQ(student.hits[1].held[k], 0.0);
+        }
+    EXPECT_GT(student.hits[0].topicCover, student.hits[1].topicCover);
     const TitleSearch::Ranking papers = rank(*base, u8"会員は本人確認書類が要りますか");
     ASSERT_FALSE(papers.hits.empty());
     EXPECT_EQ(name(papers.hits[0]), euc(u8"入会"));
