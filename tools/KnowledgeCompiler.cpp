@@ -947,6 +947,7 @@ std::unique_ptr<CDictionary> KnowledgeCompiler::compile(const std::string& utf8S
     if (titleLines)
         titleLines->clear();
     Builder builder(m_analysis, titleLines);
+    std::vector<Record> records;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         std::string line = lines[k];
         if (!line.empty() && line.back() == '\r')
@@ -954,11 +955,25 @@ std::unique_ptr<CDictionary> KnowledgeCompiler::compile(const std::string& utf8S
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        const Record record = parseRecord(line.substr(start), static_cast<int>(k) + 1);
+        records.push_back(parseRecord(line.substr(start), static_cast<int>(k) + 1));
         if (warnings)
-            warnOlderExtensionForm(record, *warnings);
-        builder.add(record);
+            warnOlderExtensionForm(records.back(), *warnings);
     }
+    // Titles are read with the base's whole vocabulary, wherever in the
+    // file a word is declared: the entities and predicatives first, then
+    // the synonyms and terms over them, then the rest in order.
+    const auto stage = [](const Record& record) {
+        const std::string& k = record.keyword;
+        if (k == "entity" || k == "predicative")
+            return 0;
+        if (k == "thesaurus" || k == "related" || k == "term" || k == "term2")
+            return 1;
+        return 2;
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (const Record& record : records)
+            if (stage(record) == pass)
+                builder.add(record);
     return builder.finish();
 }
 

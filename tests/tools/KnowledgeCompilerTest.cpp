@@ -82,7 +82,8 @@ TEST(KnowledgeCompilerTest, SourceFaultsNameTheirLine)
         {utf8(u8"title X_Y_N source=x\n"), "line 1: a title outside a topic"},
         {utf8(u8"entity 店 flags=z\n"), "line 1: not a number"},
         {utf8(u8"table t\ngroup 0\nentry a | b | 無い\n"), utf8(u8"line 3: no title under the id 無い")},
-        {utf8(u8"thesaurus ES 店舗 開く\npredicative 開く\n"), "line 1: no entity or predicative"},
+        {utf8(u8"thesaurus ES 店舗 開く\npredicative 閉まる\n"), "line 1: no entity or predicative"},
+        {utf8(u8"thesaurus ES 店舗 開く\npredicative 開く\n"), "line 1: an entity synonym group needs an entity"},
         {utf8(u8"frobnicate\n"), "line 1: unknown record frobnicate"},
         // Nothing is dropped without a word, and the words are UTF-8.
         {utf8(u8"entity 店\nentity 店\n"), utf8(u8"line 2: entity named twice: 店")},
@@ -268,6 +269,26 @@ TEST_F(InstalledKnowledgeCompilerTest, TitlesAreJudgedAsVisitorSentencesAre)
     ASSERT_TRUE(question && held);
     EXPECT_EQ(held->getKnowledgeObject(), question->getKnowledgeObject());
     EXPECT_EQ(held->getKnowledgeObject(), base->findByName("営業時間", false));
+}
+
+// An author who declares a word below the titles that use it gets the
+// titles read as they are when it stands above them: 素泊まり, declared
+// last, is one word of the title and names its entity either way.
+TEST_F(InstalledKnowledgeCompilerTest, ATitleIsReadWithWordsDeclaredBelowIt)
+{
+    const std::string topic = utf8(u8"topic 料金\ntitle X_Y_N source=素泊まりの料金はいくらですか\n");
+    const std::string words = utf8(u8"entity 料金\nentity 素泊まり\nthesaurus ES 値段 料金\n");
+    for (const std::string& source : {words + topic, topic + words}) {
+        const std::unique_ptr<CDictionary> base = compile(source);
+        ASSERT_TRUE(base);
+        const auto euc = [](const char8_t* text) {
+            return CodeConverter(utf8(text)).convert(CodeConverter::EUC, CodeConverter::UTF8);
+        };
+        const MorphemeList read = base->topics().at(euc(u8"料金"))->titles().titles().at(0)->getWords();
+        const Morpheme* stay = wordKeyed(read, euc(u8"素泊まり"));
+        ASSERT_NE(stay, nullptr);
+        EXPECT_EQ(stay->getKnowledgeObject(), base->findByName(euc(u8"素泊まり"), false));
+    }
 }
 
 TEST_F(InstalledKnowledgeCompilerTest, RecordFormsBaseCarriesEveryForm)
