@@ -11,7 +11,7 @@
 // expects 回答不能 asks about nothing the desk handles: the fallback and any
 // conversation act answer it right.
 //
-//   visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...
+//   visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--one-title | --base NAME KNOWLEDGE VISITORS...]...
 //
 // A visitors' file (UTF-8) holds one question a line, a TAB, and the name of
 // the topic it expects; '#' starts a comment line.  --misses prints every
@@ -418,10 +418,45 @@ std::vector<Question> readGuests(const std::string& guests, const std::string& t
     return questions;
 }
 
+// A blind base as an author who converts a FAQ without the guide's care
+// would write it: each fact's topic keeps only its first title and the
+// terms are gone; the conversation's own topics stay whole.  Written next
+// to the compiled base and compiled with kb-compile; empty on failure.
+std::string oneTitleBase(const std::string& name, const std::string& folder)
+{
+    std::set<std::string> facts;
+    for (const Question& fact : readVisitors(folder + "topics.tsv"))
+        facts.insert(fact.expected);
+    std::ifstream in(folder + "knowledge.txt");
+    const std::string stem = std::string(QUIBO_BINARY_DIR) + "/blind/" + name + "-one-title";
+    std::ofstream out(stem + ".txt");
+    bool fact = false, titled = false;
+    for (std::string line; std::getline(in, line);) {
+        const auto starts = [&line](const char* keyword) { return line.rfind(keyword, 0) == 0; };
+        if (starts("term ") || starts("term2 "))
+            continue;
+        if (starts("topic ")) {
+            const std::size_t end = line.find(' ', 6);
+            fact = facts.count(line.substr(6, end == std::string::npos ? end : end - 6)) > 0;
+            titled = false;
+        }
+        if (starts("title ") && fact) {
+            if (titled)
+                continue;
+            titled = true;
+        }
+        out << line << "\n";
+    }
+    out.close();
+    const std::string command = std::string(QUIBO_BINARY_DIR) + "/tools/kb-compile '" + stem + ".txt' '" + stem +
+                                ".pdata' --install '" + ROOT + "' > /dev/null";
+    return std::system(command.c_str()) == 0 ? stem + ".pdata" : std::string();
+}
+
 // The blind sets of data/blind/, by name, with the base the build compiled
-// and the guests' files: guests.tsv as first written, then any later
-// wordings (guests_more.tsv).
-std::vector<Base> blindSets()
+// (or its one-title form) and the guests' files: guests.tsv as first
+// written, then any later wordings (guests_more.tsv).
+std::vector<Base> blindSets(bool oneTitle)
 {
     std::vector<std::string> names;
     if (DIR* folder = opendir((DATA + "blind").c_str())) {
@@ -434,8 +469,10 @@ std::vector<Base> blindSets()
     std::vector<Base> sets;
     for (const std::string& name : names) {
         const std::string folder = DATA + "blind/" + name + "/";
-        const std::string knowledge = std::string(QUIBO_BINARY_DIR) + "/blind/" + name + ".pdata";
-        Base base{"blind " + name, knowledge, {}};
+        std::string knowledge = std::string(QUIBO_BINARY_DIR) + "/blind/" + name + ".pdata";
+        if (oneTitle && exists(knowledge) && exists(folder + "topics.tsv"))
+            knowledge = oneTitleBase(name, folder);
+        Base base{"blind " + name + (oneTitle ? " (one title a topic)" : ""), knowledge, {}};
         for (const char* file : {"guests.tsv", "guests_more.tsv"})
             if (exists(folder + file))
                 base.visitors.push_back(folder + file);
@@ -503,8 +540,10 @@ void measure(const Base& base, bool misses)
 }
 
 constexpr const char* USAGE =
-    "usage: visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--base NAME KNOWLEDGE VISITORS...]...\n"
+    "usage: visitor-reach [--misses] [--decisions] [--ranking FILE [--all-titles]] [--one-title | --base NAME KNOWLEDGE VISITORS...]...\n"
     "  --misses      list each question answered wrongly, with what answered it\n"
+    "  --one-title   measure the blind sets' bases with one title a fact's topic and no terms, as a FAQ\n"
+    "                converted without the authoring guide's care would be\n"
     "  --decisions   count the replies by what the graded stage decided for each question\n"
     "  --ranking     write each question's ranking of the titles to FILE (--all-titles: every title)\n"
     "  --base        measure the knowledge file KNOWLEDGE over the visitors' files VISITORS\n"
@@ -516,6 +555,7 @@ constexpr const char* USAGE =
 int main(int argc, char** argv)
 {
     bool misses = false;
+    bool oneTitle = false;
     std::vector<Base> bases;
     if (platform::printedHelp(argc, argv, USAGE))
         return 0;
@@ -525,6 +565,8 @@ int main(int argc, char** argv)
             misses = true;
         } else if (arg == "--decisions") {
             tallyDecisions = true;
+        } else if (arg == "--one-title") {
+            oneTitle = true;
         } else if (arg == "--all-titles") {
             rankAllTitles = true;
         } else if (arg == "--ranking" && k + 1 < argc) {
@@ -546,12 +588,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (bases.empty()) {
+    if (oneTitle) {
+        bases = blindSets(true);
+    } else if (bases.empty()) {
         bases.push_back({"bakery", ROOT + "QUIBO3.1/knowledge/sample/index.pdata", {DATA + "sample_visitors.txt", DATA + "sample_visitors_more.txt"}});
         bases.push_back({"online shop",
                          ROOT + "QUIBO3.1/knowledge/shop/index.pdata",
                          {DATA + "shop_visitors.txt", DATA + "shop_visitors_more.txt"}});
-        for (const Base& blind : blindSets())
+        for (const Base& blind : blindSets(false))
             bases.push_back(blind);
     }
     setenv("QUIBO_REGISTRY", (ROOT + "registry").c_str(), 1);
