@@ -112,7 +112,8 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     const bool inReplyContext = std::any_of(candidates.begin(), candidates.end(),
                                             [](const Candidate& other) { return other.getContext() != nullptr; });
     noted.inReplyContext = inReplyContext;
-    const bool clear = margin >= bounds.margin &&
+    noted.neededMargin = bounds.margin + bounds.replyEvidenceMargin * best.replies;
+    const bool clear = margin >= noted.neededMargin &&
                        best.topicCover >= (inReplyContext ? bounds.contextCover : bounds.topicCover);
     bool byReplies = false;
     if (!clear && margin > 0.0 && !inReplyContext) {

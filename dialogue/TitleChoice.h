@@ -35,6 +35,10 @@ public:
         // the next topic's and the topic covers this share of the question.
         double margin = 0.2;
         double topicCover = 0.5;
+        // What a topic's replies added to its score (a topic of few titles)
+        // is weaker evidence than its titles: the margin it needs grows by
+        // this share of it.
+        double replyEvidenceMargin = 0.5;
         // While the desk waits for the visitor's answer to its own
         // question, the best topic must cover this share to take the turn.
         double contextCover = 0.9;
@@ -70,6 +74,8 @@ public:
         int candidate = -1;
         TitleSearch::Ranking ranking;
         double margin = 0.0;
+        // The margin the best topic needed to answer alone.
+        double neededMargin = 0.0;
         // The desk was waiting for the visitor's answer to its own question.
         bool inReplyContext = false;
         // How much of the question the replies of the best and the next

@@ -163,7 +163,7 @@ std::string decisionText(const TitleChoice::Trace& choice)
         break;
     case TitleChoice::Decision::ANSWERED:
         text = "answered with its best topic: it stands " + fixed(choice.margin) + " above the next (needs " +
-               fixed(b.margin) + ") and covers " + fixed(choice.ranking.hits.front().topicCover) +
+               fixed(choice.neededMargin) + ") and covers " + fixed(choice.ranking.hits.front().topicCover) +
                " of the question (needs " + fixed(b.topicCover) + ")";
         break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
@@ -180,11 +180,11 @@ std::string decisionText(const TitleChoice::Trace& choice)
     case TitleChoice::Decision::DECLINED:
         if (choice.inReplyContext) {
             text = "declined: the desk waits for the visitor's answer to its own question, and no topic stands " +
-                   fixed(b.margin) + " above the next while covering " + fixed(b.contextCover) +
+                   fixed(choice.neededMargin) + " above the next while covering " + fixed(b.contextCover) +
                    " of the question" + best + "; the reply's context answers";
             break;
         }
-        text = "declined: no topic stands " + fixed(b.margin) + " above the next while covering " +
+        text = "declined: no topic stands " + fixed(choice.neededMargin) + " above the next while covering " +
                fixed(b.topicCover) + " of the question" + best + ", nor do its replies use " + fixed(b.replyCover) +
                " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
                fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
@@ -208,9 +208,11 @@ std::vector<std::string> gradedReasons(const TitleChoice::Trace& choice, std::si
         reasons.push_back("graded: its score " + fixed(hit.score) + " stands " +
                           fixed(ranking.hits.front().score - hit.score) + " below the best topic's (" +
                           fixed(ranking.hits.front().score) + ")");
-    else if (choice.margin < b.margin && ranking.hits.size() > 1)
+    else if (choice.margin < choice.neededMargin && ranking.hits.size() > 1)
         reasons.push_back("graded: it stands only " + fixed(choice.margin) + " above the next topic (needs " +
-                          fixed(b.margin) + ")");
+                          fixed(choice.neededMargin) +
+                          (hit.replies > 0.0 ? ", its replies having added " + fixed(hit.replies) : std::string()) +
+                          ")");
     if (hit.topicCover < b.topicCover)
         reasons.push_back("graded: its titles cover " + fixed(hit.topicCover) + " of the question's weight (needs " +
                           fixed(b.topicCover) + ")");

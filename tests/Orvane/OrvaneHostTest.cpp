@@ -169,7 +169,7 @@ TEST_F(OrvaneHostTest, ExplainTellsWhoAnsweredAndWhatKeptTheNearestTopicsOut)
     // best topic covers too little of the question to answer.
     for (const char8_t* line :
          {u8"\n  no topic answered\n", u8"\n  reading: X=自転車+返す+時間 Y=(none); kind: ",
-          u8"\n  own search: no title\n", u8"\n  graded stage: declined: no topic stands 0.20 above the next",
+          u8"\n  own search: no title\n", u8"\n  graded stage: declined: no topic stands ", u8" above the next while covering 0.50 of the question",
           u8"title \"返却は何時までですか\": kept out\n"
           u8"    no word of the question names an entity of the topic (the question names: nothing)\n"
           u8"    the title's x names 返却 and its y names 何時まで, but the question reads X=自転車+返す+時間 and "

@@ -162,5 +162,46 @@ TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
     EXPECT_FALSE(asked.nearest[1].reasons.empty());
 }
 
+// A desk whose topics have a title each (a FAQ's questions) is known by
+// its replies too; what they add to a topic's score is weaker evidence
+// than a title, so the topic must stand clearer by half of it to answer.
+TEST(ThinTitleChoiceTest, ATopicRaisedByItsRepliesMustStandClearerToAnswer)
+{
+    const std::string thin = reinterpret_cast<const char*>(u8R"(
+entity 会員
+table 会費表
+group 0
+entry 会員の月会費は３０００円です。学生の方は半額になります。
+table 入会表
+group 0
+entry 会員になるには窓口で申込書をご記入ください。本人確認書類が必要です。
+topic 会費 table=会費表 entities=会員
+title X_A_N source=会員の料金
+topic 入会 table=入会表 entities=会員
+title X_Y_N source=会員になるには
+)");
+    test::ServedTestBase base(readSource() + thin, "thin-library.pdata");
+    ASSERT_TRUE(base.ready());
+    EXPECT_EQ(base.firstReply(u8"会員になるには申込書がいりますか"),
+              euc(u8"会員になるには窓口で申込書をご記入ください。本人確認書類が必要です。"));
+    ChatService& service = base.service();
+    const std::string key = base.newKey("thin");
+    testing::internal::CaptureStdout();
+    ChatSession* session = service.openConversation(key, base.file());
+    ASSERT_NE(session, nullptr);
+    session->trace().wanted = true;
+    service.getReply(key, base.file(), euc(u8"会員になるには申込書がいりますか"), "", false);
+    const TurnTrace trace = session->trace();
+    service.closeConversation(key);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(trace.nearest.empty());
+    const double replies = trace.nearest.front().replies;
+    EXPECT_GT(replies, 0.0);
+    char needed[64];
+    std::snprintf(needed, sizeof needed, "(needs %.2f)", 0.2 + 0.5 * replies);
+    EXPECT_EQ(trace.decision.rfind("answered with its best topic: it stands", 0), 0u) << trace.decision;
+    EXPECT_NE(trace.decision.find(needed), std::string::npos) << trace.decision << " " << needed;
+}
+
 }  // namespace
 }  // namespace quibo
