@@ -300,6 +300,26 @@ title X_A_N source=駐車場の場所
     // 会員 stands in every reply: it is evidence for none.
     for (const TitleSearch::Hit& hit : rank(*base, u8"会員").hits)
         EXPECT_DOUBLE_EQ(hit.replies, 0.0);
+
+    // Every title an author adds says more of the topic than its replies:
+    // a second title leaves them well under half their weight, seven none.
+    const auto repliesOfFees = [&](int titles) {
+        std::string more = source;
+        const std::string first = reinterpret_cast<const char*>(u8"title X_A_N source=会員の料金\n");
+        for (int k = 1; k < titles; ++k)
+            more.insert(more.find(first) + first.size(),
+                        reinterpret_cast<const char*>(u8"title X_A_N source=会員の料金表") + std::to_string(k) + "\n");
+        const std::unique_ptr<CDictionary> grown = compiled(more);
+        for (const TitleSearch::Hit& hit : rank(*grown, u8"学生の会員は半額ですか").hits)
+            if (hit.topic->getReplyTable() && hit.topic == grown->topics().at(euc(u8"会費")))
+                return hit.replies;
+        return -1.0;
+    };
+    const double one = student.hits[0].replies;
+    EXPECT_DOUBLE_EQ(repliesOfFees(1), one);
+    EXPECT_GT(repliesOfFees(2), 0.0);
+    EXPECT_LT(repliesOfFees(2), one / 2.0);
+    EXPECT_DOUBLE_EQ(repliesOfFees(7), 0.0);
 }
 
 }  // namespace
