@@ -1,7 +1,7 @@
 // What a keyboard varies without changing the question gets the same reply:
 // the case and width of Latin letters, blanks between words, a hyphen or a
 // blank inside a Latin name, なんですか beside 何ですか, おすすめ beside
-// お勧め.  The titles of the desk (tests/data/keyboard_knowledge.txt) are
+// お勧め, おいくら beside いくら, 〜ばいいか beside 〜ばいいですか.  The titles of the desk (tests/data/keyboard_knowledge.txt) are
 // written as FAQ authors write them, Latin names in full width between
 // full-width blanks; it is compiled with the install tree's analyser, and
 // each question is the first of a conversation of its own.
@@ -57,6 +57,9 @@ TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
          {u8"書類をPDFで受け取れますか", u8"書類をpdfで受け取れますか", u8"書類をＰＤＦで受け取れますか"}},
         {u8"電子メールでお問い合わせいただけます。",
          {u8"e-mailで問い合わせできますか", u8"emailで問い合わせできますか", u8"E-Mailで問い合わせできますか"}},
+        {u8"年会費は千円です。", {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか"}},
+        {u8"二階の総合窓口でお尋ねください。",
+         {u8"どの窓口に行けばいいですか", u8"どの窓口に行けばいいか教えてください", u8"どの窓口に行けばいいか"}},
     };
     for (const auto& group : groups) {
         const std::string plain = firstReply(group.questions.front());

@@ -138,6 +138,36 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryAnalysesASimpleSentence)
     EXPECT_EQ(words[0].conjugationFormText, "タ形");
 }
 
+// The corrections the build applies to the sources keep a visitor's common
+// forms of asking in one piece; each of these was once taken apart into
+// rare words (な + んです, おす + す + め, 申し + 込 + みたい, 聞け + ばい +
+// いか, おい + くら).
+TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
+{
+    DoskDictionary dictionary(std::string(QUIBO_INSTALL_TREE) + "/juman/win_.jumanrc20");
+    ASSERT_EQ(dictionary.state(), 0);
+    const struct {
+        const char* text;
+        std::vector<std::string> baseForms;
+    } cases[] = {
+        {"なんですか", {"なん", "だ", "か"}},
+        {"おすすめですか", {"お", "すすめる", "だ", "か"}},
+        {"講座に申し込みたいです", {"講座", "に", "申し込む", "たい", "だ"}},
+        {"誰に聞けばいいか教えて", {"誰", "に", "聞く", "いい", "か", "教える"}},
+        {"どこで買えばいいかわからない", {"どこ", "で", "買う", "いい", "か", "わかる", "ない"}},
+        {"料金はおいくらですか", {"料金", "は", "いくら", "だ", "か"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        std::vector<RawWord> words;
+        ASSERT_EQ(dictionary.analyze(text, words), 0) << c.text;
+        std::vector<std::string> baseForms;
+        for (const RawWord& word : words)
+            baseForms.push_back(word.baseForm);
+        EXPECT_EQ(baseForms, c.baseForms) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace quibo
 
