@@ -141,7 +141,7 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryAnalysesASimpleSentence)
 // The corrections the build applies to the sources keep a visitor's common
 // forms of asking in one piece; each of these was once taken apart into
 // rare words (な + んです, おす + す + め, 申し + 込 + みたい, 聞け + ばい +
-// いか, おい + くら).
+// いか, おい + くら, りし + ませ, 泊 + まり).
 TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
 {
     DoskDictionary dictionary(std::string(QUIBO_INSTALL_TREE) + "/juman/win_.jumanrc20");
@@ -156,6 +156,10 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         {"誰に聞けばいいか教えて", {"誰", "に", "聞く", "いい", "か", "教える"}},
         {"どこで買えばいいかわからない", {"どこ", "で", "買う", "いい", "か", "わかる", "ない"}},
         {"料金はおいくらですか", {"料金", "は", "いくら", "だ", "か"}},
+        {"料金が出てきたりしませんか", {"料金", "が", "出る", "くる", "する", "ます", "ぬ", "か"}},
+        // 泊まり is read alike whatever follows it.
+        {"素泊まりで予約", {"素", "泊まる", "で", "予約"}},
+        {"素泊まりの予約", {"素", "泊まる", "の", "予約"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
