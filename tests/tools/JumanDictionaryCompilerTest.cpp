@@ -141,7 +141,7 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryAnalysesASimpleSentence)
 // The corrections the build applies to the sources keep a visitor's common
 // forms of asking in one piece; each of these was once taken apart into
 // rare words (な + んです, おす + す + め, 申し + 込 + みたい, 聞け + ばい +
-// いか, おい + くら, りし + ませ, 泊 + まり).
+// いか, おい + くら, りし + ませ, 泊 + まり, らい + い, いつわ).
 TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
 {
     DoskDictionary dictionary(std::string(QUIBO_INSTALL_TREE) + "/juman/win_.jumanrc20");
@@ -160,6 +160,8 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         // 泊まり is read alike whatever follows it.
         {"素泊まりで予約", {"素", "泊まる", "で", "予約"}},
         {"素泊まりの予約", {"素", "泊まる", "の", "予約"}},
+        {"熱が出たらどうしたらいいですか", {"熱", "が", "出る", "どう", "する", "いい", "だ", "か"}},
+        {"結果っていつわかりますか", {"結果", "って", "いつ", "わかる", "ます", "か"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
