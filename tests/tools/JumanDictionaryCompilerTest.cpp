@@ -141,7 +141,8 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryAnalysesASimpleSentence)
 // The corrections the build applies to the sources keep a visitor's common
 // forms of asking in one piece; each of these was once taken apart into
 // rare words (な + んです, おす + す + め, 申し + 込 + みたい, 聞け + ばい +
-// いか, おい + くら, りし + ませ, 泊 + まり, らい + い, いつわ).
+// いか, おい + くら, りし + ませ, 泊 + まり, らい + い, いつわ,
+// ないで + す, で + すね).
 TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
 {
     DoskDictionary dictionary(std::string(QUIBO_INSTALL_TREE) + "/juman/win_.jumanrc20");
@@ -162,6 +163,8 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         {"素泊まりの予約", {"素", "泊まる", "の", "予約"}},
         {"熱が出たらどうしたらいいですか", {"熱", "が", "出る", "どう", "する", "いい", "だ", "か"}},
         {"結果っていつわかりますか", {"結果", "って", "いつ", "わかる", "ます", "か"}},
+        {"場所ってないですか", {"場所", "って", "ない", "だ", "か"}},
+        {"寒いですね", {"寒い", "だ", "ね"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
