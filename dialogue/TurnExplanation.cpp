@@ -102,7 +102,8 @@ std::string howFound(const CDictionary& knowledge, const Morpheme& word, const K
     const auto* entity = dynamic_cast<const Entity*>(&object);
     if (entity && entity->hasFlag(GROWN_ENTITY))
         return "through the semantic network";
-    for (const std::string& form : {std::string(word.surfaceRef()), std::string(word.keyFormRef())}) {
+    const std::string surface(word.surfaceRef());
+    for (const std::string& form : {surface, std::string(word.keyFormRef())}) {
         if (form == name)
             return "directly";
         const auto range = knowledge.termIndex().equal_range(form);
@@ -112,6 +113,21 @@ std::string howFound(const CDictionary& knowledge, const Morpheme& word, const K
                 return "through the term " + toUtf8(form);
             if (listed && isThesaurus(listed) && static_cast<const Thesaurus*>(listed)->getRepresentative() == &object)
                 return "through the synonym group " + toUtf8(listed->getTitleText());
+        }
+        // A term's run of words with its last word inflected (楽に走りたい
+        // for the term 楽に走る) is bound to the object under its name: it
+        // is the object's term that begins as the run does.
+        if (form == surface) {
+            std::string_view caught;
+            for (const auto& [text, listed] : knowledge.termIndex()) {
+                std::size_t same = 0;
+                while (same < text.size() && same < surface.size() && text[same] == surface[same])
+                    ++same;
+                if (listed == &object && text != name && same * 2 >= text.size() && text.size() > caught.size())
+                    caught = text;
+            }
+            if (!caught.empty())
+                return "through the term " + toUtf8(std::string(caught));
         }
     }
     return "as a compound of its words";

@@ -145,10 +145,13 @@ TEST_F(OrvaneHostTest, ExplainTellsWhoAnsweredAndWhatKeptTheNearestTopicsOut)
 {
     const std::string base = std::string(QUIBO_BINARY_DIR) + "/test-knowledge/rental.pdata";
     const std::string questions = m_registry.file() + ".questions";
-    std::ofstream(questions) << utf8(u8"料金はいくらですか\n自転車を返す時間\n");
+    std::ofstream(questions) << utf8(u8"料金はいくらですか\n自転車を返す時間\n楽に走りたいです\n");
     std::string out;
     std::string err;
     ASSERT_EQ(runProgram("--explain --knowledge '" + base + "' '" + questions + "'", out, err), 0) << err;
+    // A word the base's term caught, its last word inflected, says so.
+    EXPECT_NE(out.find(utf8(u8"\n  word 楽に走り (Y): names 電動自転車 through the term 楽に走る\n")), std::string::npos)
+        << out;
     const std::size_t second = out.find(utf8(u8"question: 自転車を返す時間\n"));
     ASSERT_NE(second, std::string::npos) << out;
     const std::string reached = out.substr(0, second);
