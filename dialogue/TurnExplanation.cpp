@@ -116,14 +116,17 @@ std::string howFound(const CDictionary& knowledge, const Morpheme& word, const K
         }
         // A term's run of words with its last word inflected (楽に走りたい
         // for the term 楽に走る) is bound to the object under its name: it
-        // is the object's term that begins as the run does.
-        if (form == surface) {
+        // is the object's term that the run spells, two characters or more,
+        // but for its last character (the inflected ending; the run's base
+        // forms differ from what was typed).
+        if (form == surface && word.baseFormRef() != word.surfaceRef()) {
             std::string_view caught;
             for (const auto& [text, listed] : knowledge.termIndex()) {
                 std::size_t same = 0;
                 while (same < text.size() && same < surface.size() && text[same] == surface[same])
                     ++same;
-                if (listed == &object && text != name && same * 2 >= text.size() && text.size() > caught.size())
+                if (listed == &object && text != name && same >= 4 && same + 2 >= text.size() &&
+                    surface.size() + 2 >= text.size() && text.size() > caught.size())
                     caught = text;
             }
             if (!caught.empty())
