@@ -89,9 +89,12 @@ std::vector<bool> contrasted(const std::vector<Morpheme>& words)
     static const std::string TOPIC = "は";
     static const std::string BY = "で";
     static const std::string NO = "の";
+    static const std::string JOINING = "なく";
     std::vector<bool> aside(words.size(), false);
     for (std::size_t k = 1; k < words.size(); ++k) {
-        if (words[k].keyFormRef() != NOT)
+        // Only the joining form sets a thing against another (Xではなく Y,
+        // Xじゃなくて); Xじゃないの？ and Xじゃないとだめ？ ask about X.
+        if (words[k].keyFormRef() != NOT || words[k].surfaceRef().substr(0, JOINING.size()) != JOINING)
             continue;
         std::size_t start = k;
         if (words[k - 1].getPosCode() & pos::COPULA)  // じゃなく

@@ -76,6 +76,9 @@ TEST_F(TitleChoiceTest, HowAQuestionIsPutDoesNotChangeTheTopicThatAnswersIt)
         {u8"利用者カードを作りたい", u8"利用者カードを作りたいのですが", u8"利用者カードを作れますか",
          u8"利用者カードを作ることはできますか", u8"利用者カードは作れないかもしれません"},
         {u8"駐車場はありますか", u8"駐車場のもの？", u8"駐車場のものですか", u8"駐車場はないですか"},
+        // Xじゃないの？ and Xじゃないとだめ？ ask about X: only the joining
+        // form (ではなく, じゃなくて) sets X aside.
+        {u8"返却期限はいつですか", u8"返却期限じゃないの？", u8"返却期限じゃないとだめ？"},
     };
     for (const std::vector<const char8_t*>& group : alike) {
         const std::string plain = firstReply(group.front());
