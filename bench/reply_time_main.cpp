@@ -2,9 +2,10 @@
 // through the engine's C facade as the control calls it (chatAsk), in one
 // conversation: over the sample knowledge base with a visitor's questions,
 // and over a generated, connected base of 10,000 topics (the answering shop
-// of GeneratedKnowledge.h) with questions about its products.  Prints the
-// median and the 99th percentile per reply, over all rounds and over the
-// first round alone (the network's answers not yet cached).
+// of GeneratedKnowledge.h) with questions about its products, as its titles
+// put them and in other words.  Prints the median and the 99th percentile
+// per reply, over all rounds and over the first round alone (the network's
+// answers not yet cached).
 //
 //   reply-time [--rounds N] [--topics N]
 #include "Orvane/ChatFacade.h"
@@ -101,6 +102,21 @@ std::vector<std::string> productQuestions(int topics)
     return questions;
 }
 
+// Questions in other words than any title, which the graded search of every
+// title answers or declines: its cost grows with the base.
+std::vector<std::string> otherWordsQuestions(int topics)
+{
+    std::vector<std::string> questions;
+    for (int k = 0; k < 5; ++k) {
+        const int a = (k * 7919) % topics;
+        questions.push_back("商品" + std::to_string(a) + "の重さを比べたい");
+        questions.push_back("商品" + std::to_string(a) + "より軽いのはどれですか");
+    }
+    questions.push_back("詳しい案内がほしい");
+    questions.push_back("いちばん安いものは");
+    return questions;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +181,8 @@ int main(int argc, char** argv)
     }
     const std::string name = std::to_string(topics) + " topics";
     report(name.c_str(), timeReplies(path, productQuestions(topics), std::max(1, rounds / 5)));
+    const std::string other = name + ", in other words";
+    report(other.c_str(), timeReplies(path, otherWordsQuestions(topics), std::max(1, rounds / 25)));
     std::remove(path.c_str());
     return 0;
 }

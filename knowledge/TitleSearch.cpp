@@ -196,6 +196,7 @@ constexpr std::size_t COMPOUND_PART_CHARACTERS = 2;
 constexpr double REPLY_EVIDENCE = 1.5;
 constexpr double REPLY_EVIDENCE_TITLES = 6.0;
 constexpr double REPLY_HELD = 0.5;
+constexpr std::size_t REPLY_USERS_KEPT = 4096;
 
 }  // namespace
 
@@ -483,6 +484,26 @@ bool TitleSearch::repliesUse(const std::string& texts, const Term& term)
     return false;
 }
 
+std::shared_ptr<const TitleSearch::TopicSet> TitleSearch::replyUsersOf(const Term& term) const
+{
+    // Key and surface both decide (repliesUse), the key first.
+    const std::string key = term.key + '\n' + term.surface + (term.thing ? "\n1" : "\n0");
+    {
+        const std::lock_guard<std::mutex> lock(m_replyUsersLock);
+        if (const auto found = m_replyUsers.find(key); found != m_replyUsers.end())
+            return found->second;
+    }
+    auto users = std::make_shared<TopicSet>();
+    for (const auto& [topic, texts] : m_replyTexts)
+        if (repliesUse(texts, term))
+            users->insert(topic);
+    const std::lock_guard<std::mutex> lock(m_replyUsersLock);
+    if (m_replyUsers.size() >= REPLY_USERS_KEPT)
+        m_replyUsers.clear();
+    m_replyUsers.emplace(key, users);
+    return users;
+}
+
 double TitleSearch::replyCover(const Topic* topic, const Ranking& ranking, int* terms) const
 {
     const auto found = m_replyTexts.find(answerOf(topic));
@@ -514,22 +535,21 @@ void TitleSearch::addReplyEvidence(Ranking& ranking) const
     // apart: each term counts by how few topics' replies use it.
     const std::size_t n = std::min(ranking.terms.size(), ranking.weights.size());
     const double topics = static_cast<double>(m_replyTexts.size());
+    std::vector<std::shared_ptr<const TopicSet>> users(n);
     std::vector<double> telling(n, 0.0);
     double all = 0.0;
     for (std::size_t q = 0; q < n; ++q) {
         all += ranking.weights[q];
-        double users = 0.0;
-        for (const auto& [topic, texts] : m_replyTexts)
-            users += repliesUse(texts, ranking.terms[q]) ? 1.0 : 0.0;
-        telling[q] = ranking.weights[q] * std::log((topics + 1.0) / (users + 1.0)) / std::log(topics + 1.0);
+        users[q] = replyUsersOf(ranking.terms[q]);
+        telling[q] = ranking.weights[q] * std::log((topics + 1.0) / (static_cast<double>(users[q]->size()) + 1.0)) /
+                     std::log(topics + 1.0);
     }
     if (all <= 0.0)
         return;
     for (Hit* hit : thin) {
-        const std::string& texts = m_replyTexts.at(hit->topic);
         double shown = 0.0;
         for (std::size_t q = 0; q < n; ++q)
-            if (telling[q] > 0.0 && repliesUse(texts, ranking.terms[q]))
+            if (telling[q] > 0.0 && users[q]->count(hit->topic))
                 shown += telling[q];
         const double titles = static_cast<double>(titleCountOf(hit->topic));
         hit->replies = REPLY_EVIDENCE / (titles * titles) * shown / all;
@@ -689,6 +709,11 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
     for (const auto& [index, score] : characterScores)
         touched.insert(index);
 
+    // The topics whose replies use each word no title holds.
+    static const auto NO_TOPICS = std::make_shared<const TopicSet>();
+    std::vector<std::shared_ptr<const TopicSet>> unknownUsers(n);
+    for (std::size_t q = 0; q < n; ++q)
+        unknownUsers[q] = matches[q].empty() ? replyUsersOf(ranking.terms[q]) : NO_TOPICS;
     std::unordered_map<const Topic*, double> topicCovers;
     std::unordered_map<const Topic*, std::vector<double>> topicHeld;
     auto topicCover = [&](const Topic* topic) {
@@ -701,12 +726,11 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
         double covered = 0.0;
         // A word no title of the base holds that the topic's own replies
         // use (a detail of its answer: 長辺, 駐車券) is half held by it.
-        const auto replies = m_replyTexts.find(topic);
         for (std::size_t q = 0; q < n; ++q) {
             for (const auto& [id, strength] : matches[q])
                 if (strength > held[q] && std::find(ids.begin(), ids.end(), id) != ids.end())
                     held[q] = strength;
-            if (matches[q].empty() && replies != m_replyTexts.end() && repliesUse(replies->second, ranking.terms[q]))
+            if (matches[q].empty() && unknownUsers[q]->count(topic))
                 held[q] = REPLY_HELD;
             covered += weights[q] * held[q];
         }

@@ -15,8 +15,11 @@
 #include "analysis/MorphemeList.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quibo {
@@ -133,6 +136,12 @@ private:
     int idOf(const std::string& key) const;
     // Whether a topic's reply texts use a term (a predicate by its stem).
     static bool repliesUse(const std::string& texts, const Term& term);
+    // The answer topics whose replies use a term.  Every question asks it
+    // of all the base's replies, so what was found is kept (shared by the
+    // conversations of the base, hence the lock; cleared when it grows
+    // past a bound).
+    using TopicSet = std::unordered_set<const Topic*>;
+    std::shared_ptr<const TopicSet> replyUsersOf(const Term& term) const;
     // Adds to the score of each topic of few titles the evidence of its
     // replies (see rank).
     void addReplyEvidence(Ranking& ranking) const;
@@ -150,6 +159,8 @@ private:
     std::unordered_map<const Topic*, const Topic*> m_answer;
     // By answer topic, the texts of its replies, one after another.
     std::unordered_map<const Topic*, std::string> m_replyTexts;
+    mutable std::mutex m_replyUsersLock;
+    mutable std::unordered_map<std::string, std::shared_ptr<const TopicSet>> m_replyUsers;
     std::vector<Term> m_vocabulary;                 // by id
     std::vector<double> m_weights;                  // by id: how well the term tells topics apart
     std::vector<std::vector<int>> m_postings;       // by id: the titles holding it
