@@ -1,6 +1,7 @@
 #include "analysis/FealCipher.h"
 #include "analysis/FealFile.h"
 #include "tools/FealTool.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,8 @@ TEST(FealFileTest, MissingFileIsReportedAndLeavesNothing)
 
 TEST(FealFileTest, SecondFileReplacesTheFirst)
 {
-    const std::string path = testing::TempDir() + "feal-second.bin";
+    const test::TempFolder folder("feal-file");
+    const std::string path = folder.path("feal-second.bin");
     {
         std::ofstream out(path, std::ios::binary);
         out << *tools::encipherImage("second file");

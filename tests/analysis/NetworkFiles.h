@@ -11,6 +11,7 @@
 
 #include "tools/FealTool.h"
 #include "tools/SemanticNetworkBuilder.h"
+#include "tests/support/TempFolder.h"
 
 namespace quibo::testing_support {
 
@@ -30,7 +31,10 @@ inline std::string networkPlaintext(const char8_t* source)
 
 inline std::string writeFile(const std::string& name, const std::string& bytes)
 {
-    const std::string path = ::testing::TempDir() + name;
+    // One folder of its own per test process, so tests run side by side never
+    // write over each other's files.
+    static const test::TempFolder folder("test-networks");
+    const std::string path = folder.path(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return path;

@@ -1,4 +1,5 @@
 #include "tools/FealTool.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ void writeAll(const std::string& path, const std::string& bytes)
 
 TEST(FealToolTest, FilesRoundTripWithTheProjectKey)
 {
-    const std::string dir = testing::TempDir();
+    const test::TempFolder folder("feal-tool");
+    const std::string dir = folder.path() + "/";
     for (const std::string& plain : {std::string(), std::string("x"), std::string("mean\tdictionary\n", 16),
                                      std::string(51200 + 13, '\xA4')}) {
         writeAll(dir + "feal-plain", plain);
@@ -41,7 +43,8 @@ TEST(FealToolTest, FilesRoundTripWithTheProjectKey)
 
 TEST(FealToolTest, MalformedOrMissingInputIsAnError)
 {
-    const std::string dir = testing::TempDir();
+    const test::TempFolder folder("feal-tool");
+    const std::string dir = folder.path() + "/";
     writeAll(dir + "feal-bad", std::string("\x20\0\0\0abc", 7));
     std::string error;
     testing::internal::CaptureStderr();

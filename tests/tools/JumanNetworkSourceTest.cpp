@@ -2,6 +2,7 @@
 
 #include "analysis/SemanticNetwork.h"
 #include "tools/SemanticNetworkBuilder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST_F(JumanNetworkSourceTest, SensesWrittenFormsAndTheirRelations)
 
 TEST_F(JumanNetworkSourceTest, BuiltNetworkAnswersAsTheDictionarySays)
 {
-    const std::string path = testing::TempDir() + "juman-sample-pstorage";
+    const test::TempFolder folder("juman-network");
+    const std::string path = folder.path("juman-sample-pstorage");
     SemanticNetworkBuildReport report;
     {
         std::ofstream source(path + ".txt", std::ios::binary);

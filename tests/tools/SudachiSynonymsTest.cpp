@@ -3,6 +3,7 @@
 #include "analysis/SemanticNetwork.h"
 #include "tools/JumanNetworkSource.h"
 #include "tools/SemanticNetworkBuilder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ protected:
         SynonymReadReport readReport;
         ASSERT_TRUE(readSudachiSynonyms(json, read, readReport));
         source.addSynonymGroups(read, choices);
-        m_path = testing::TempDir() + "synonym-pstorage";
+        m_path = m_folder.path("synonym-pstorage");
         {
             std::ofstream out(m_path + ".txt", std::ios::binary);
             source.write(out);
@@ -142,6 +143,7 @@ protected:
         return m_network->searchPath(a, b, &depth, 0);
     }
 
+    test::TempFolder m_folder{"synonym-network"};
     std::string m_path;
     JumanSourceReport m_report;
     std::unique_ptr<SemanticNetwork> m_network;
