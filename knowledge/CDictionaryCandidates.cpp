@@ -156,7 +156,10 @@ MorphemeList CDictionary::mergeTerms(const MorphemeList& words, std::vector<Term
     };
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!m_termFirstChars.contains(std::string(source[i].keyFormRef().substr(0, 2))) ||
+        // A term is looked up by the words' surfaces and by their key forms,
+        // which may start with another character (とりせつ read as トリセツ).
+        if ((!m_termFirstChars.contains(std::string(source[i].keyFormRef().substr(0, 2))) &&
+             !m_termFirstChars.contains(std::string(source[i].surfaceRef().substr(0, 2)))) ||
             cannotStartTerm(source[i], i))
             continue;
         std::string surfaces;

@@ -65,6 +65,38 @@ std::vector<std::string> contextFields(const std::string& name)
     return fields;
 }
 
+// Katakana (U+30A1 to U+30F6) as hiragana (U+3041 to U+3096), in UTF-8;
+// other characters (the long vowel mark) unchanged.
+std::string katakanaToHiragana(std::string text)
+{
+    for (std::size_t i = 0; i + 2 < text.size(); i += 3) {
+        const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]),
+                   b2 = static_cast<unsigned char>(text[i + 2]);
+        unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        if (b0 != 0xE3 || cp < 0x30A1 || cp > 0x30F6) continue;
+        cp -= 0x60;
+        text[i] = static_cast<char>(0xE0 | (cp >> 12));
+        text[i + 1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        text[i + 2] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return text;
+}
+
+// Whether a loanword spelled in hiragana cannot be taken for native text:
+// it holds the long vowel mark or a small vowel (ぁぃぅぇぉ, ゎ), or is four
+// characters or more.  Three kana without them (ないと, らいか) are as
+// often the ends and starts of native words.
+bool unlikeNativeText(std::string_view hiragana)
+{
+    if (hiragana.size() / 3 >= 4) return true;
+    static const std::string_view MARKS[] = {"\xE3\x83\xBC", "\xE3\x81\x81", "\xE3\x81\x83", "\xE3\x81\x85",
+                                             "\xE3\x81\x87", "\xE3\x81\x89", "\xE3\x82\x8E"};
+    for (std::size_t i = 0; i + 2 < hiragana.size(); i += 3)
+        for (std::string_view mark : MARKS)
+            if (hiragana.substr(i, 3) == mark) return true;
+    return false;
+}
+
 std::string hiraganaToKatakana(std::string text)
 {
     for (std::size_t i = 0; i + 2 < text.size(); i += 3) {
@@ -84,6 +116,10 @@ std::string hiraganaToKatakana(std::string text)
 constexpr std::string_view NOUN = "\xE5\x90\x8D\xE8\xA9\x9E";                 // 名詞
 constexpr std::string_view COMMON_NOUN = "\xE6\x99\xAE\xE9\x80\x9A\xE5\x90\x8D\xE8\xA9\x9E";  // 普通名詞
 constexpr std::string_view VERBAL_NOUN = "\xE3\x82\xB5\xE5\xA4\x89\xE5\x90\x8D\xE8\xA9\x9E";  // サ変名詞
+// The mark of a word the dictionary's makers acquired by machine from running
+// text (not from an encyclopedia's titles).
+constexpr std::string_view ACQUIRED_FROM_TEXT =
+    "\xE8\x87\xAA\xE5\x8B\x95\xE7\x8D\xB2\xE5\xBE\x97\x3A\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88";  // 自動獲得:テキスト
 
 // The cost field of a row replaced.
 void setCost(std::string& row, int cost)
@@ -224,6 +260,14 @@ bool readDoskCorrections(const std::string& path, DoskCorrections& corrections, 
                 ok = parsePattern(w[i], k.patterns.back()) && !k.patterns.back().sentenceEdge;
             }
             if (ok) corrections.wholeKatakana.push_back(k);
+        } else if (w[0] == "hiragana-spelling" && w.size() >= 3) {
+            DoskCorrections::HiraganaSpelling h;
+            ok = parseInt(w[1], h.extra);
+            for (std::size_t i = 2; i < w.size() && ok; ++i) {
+                h.patterns.emplace_back();
+                ok = parsePattern(w[i], h.patterns.back()) && !h.patterns.back().sentenceEdge;
+            }
+            if (ok) corrections.hiraganaSpellings.push_back(h);
         } else if (w[0] == "loanwords" && w.size() >= 3) {
             DoskCorrections::Loanwords l{w[1], {}};
             ok = true;
@@ -310,6 +354,34 @@ bool correctLexicon(const DoskCorrections& corrections, const std::string& sourc
         ++added;
     }
     for (const auto& whole : corrections.wholeKatakana) priceWholeKatakana(whole, contextNames, matrix, rows);
+    // Spelled in hiragana after the katakana words are priced, so that
+    // both spellings read alike.
+    for (const auto& spelling : corrections.hiraganaSpellings) {
+        const std::size_t listed = rows.size();
+        std::unordered_set<std::string> spelled;
+        for (std::size_t i = 0; i < listed; ++i) {
+            // A word acquired by machine from text is as often a native word
+            // written in katakana for emphasis (オススメ), whose hiragana
+            // spelling is the native word's own.
+            if (rows[i].find('"') != std::string::npos || rows[i].find(ACQUIRED_FROM_TEXT) != std::string::npos)
+                continue;
+            std::vector<std::string> f = splitCsv(rows[i]);
+            if (f.size() < 10 || katakanaLength(f[0]) < 3) continue;
+            const std::vector<std::string> fields = classFields(f);
+            if (std::none_of(spelling.patterns.begin(), spelling.patterns.end(),
+                             [&](const DoskClassPattern& p) { return p.matches(fields); }))
+                continue;
+            const std::string hiragana = katakanaToHiragana(f[0]);
+            if (keys.count(hiragana) || !unlikeNativeText(hiragana) || !spelled.insert(hiragana + "," + rows[i].substr(f[0].size())).second)
+                continue;
+            f[0] = hiragana;
+            f[3] = std::to_string(std::clamp(std::atoi(f[3].c_str()) + spelling.extra, -32768, 32767));
+            std::string joined;
+            for (const std::string& field : f) joined += (joined.empty() ? "" : ",") + field;
+            rows.push_back(joined);
+            ++added;
+        }
+    }
     return true;
 }
 

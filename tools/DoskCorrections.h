@@ -26,6 +26,16 @@
 //                                katakana words (the word cost of both and
 //                                their connection), so that a loanword the
 //                                dictionary lists whole is read whole
+//   hiragana-spelling EXTRA CLASS...
+//                                also read every katakana word of three
+//                                characters or more whose class matches one
+//                                of the CLASSes spelled in hiragana, at
+//                                EXTRA more than its cost, as the katakana
+//                                word itself (るーたー as ルーター), where
+//                                that spelling is no listed word and does
+//                                not read as native text: it holds the long
+//                                vowel mark or a small vowel, or it has
+//                                four characters or more
 // A CLASS is up to five comma-separated fields (POS, sub-POS, conjugation
 // type, conjugation form, and the word of a function word's own context as
 // left-id.def names it, the base form of a lexicon row; * or a missing field
@@ -74,6 +84,11 @@ struct DoskCorrections {
         std::vector<DoskClassPattern> patterns;
     };
     std::vector<WholeKatakana> wholeKatakana;
+    struct HiraganaSpelling {
+        int extra = 0;
+        std::vector<DoskClassPattern> patterns;
+    };
+    std::vector<HiraganaSpelling> hiraganaSpellings;
 };
 
 // The fields of one CSV line ("" inside quotes is a quote).

@@ -1,7 +1,9 @@
 // What a keyboard varies without changing the question gets the same reply:
 // the case and width of Latin letters, blanks between words, a hyphen or a
 // blank inside a Latin name, なんですか beside 何ですか, おすすめ beside
-// お勧め, おいくら beside いくら, 〜ばいいか beside 〜ばいいですか.  The titles of the desk (tests/data/keyboard_knowledge.txt) are
+// お勧め, おいくら beside いくら, 〜ばいいか beside 〜ばいいですか, a
+// loanword in hiragana beside katakana.  The titles of the desk
+// (tests/data/keyboard_knowledge.txt) are
 // written as FAQ authors write them, Latin names in full width between
 // full-width blanks; it is compiled with the install tree's analyser, and
 // each question is the first of a conversation of its own.
@@ -60,6 +62,10 @@ TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
         {u8"年会費は千円です。", {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか"}},
         {u8"二階の総合窓口でお尋ねください。",
          {u8"どの窓口に行けばいいですか", u8"どの窓口に行けばいいか教えてください", u8"どの窓口に行けばいいか"}},
+        // Loanwords left in hiragana, one the author's synonym in hiragana.
+        {u8"電源ボタンを十秒押してください。", {u8"ルーターを再起動するには？", u8"るーたーを再起動するには？"}},
+        {u8"パスワードを確かめてください。", {u8"ログインできません", u8"ろぐいんできません"}},
+        {u8"説明書はサイトからダウンロードできます。", {u8"取扱説明書をなくしました", u8"とりせつをなくしました"}},
     };
     for (const auto& group : groups) {
         const std::string plain = firstReply(group.questions.front());

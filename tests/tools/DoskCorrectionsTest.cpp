@@ -71,6 +71,31 @@ TEST(DoskCorrectionsTest, AFifthFieldOfAWordCostIsTheRowsBaseForm)
     EXPECT_EQ(added, 0);
 }
 
+TEST(DoskCorrectionsTest, ALoanwordIsAlsoSpeltInHiraganaWhereThatReadsAsNoNativeWord)
+{
+    DoskCorrections corrections;
+    std::string error;
+    ASSERT_TRUE(readCorrections(utf8(u8"hiragana-spelling 1000 名詞,普通名詞 名詞,サ変名詞\n"), corrections, error))
+        << error;
+    std::vector<std::string> rows = {
+        utf8(u8"ルーター,4,4,7549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"),
+        utf8(u8"ログイン,4,4,5550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"),
+        utf8(u8"ナイト,4,4,7549,名詞,普通名詞,*,*,ナイト,ナイト,*"),      // ないと: the end of しないと
+        utf8(u8"アサガオ,4,4,3000,名詞,普通名詞,*,*,アサガオ,あさがお,*"),  // あさがお is listed below
+        utf8(u8"あさがお,4,4,3000,名詞,普通名詞,*,*,あさがお,あさがお,*"),
+        utf8(u8"オススメ,4,4,12235,名詞,サ変名詞,*,*,オススメ,オススメ,自動獲得:テキスト"),  // お + すすめ
+        utf8(u8"サモンナイト,4,4,7549,名詞,固有名詞,*,*,サモンナイト,サモンナイト,*"),
+    };
+    int added = 0;
+    ASSERT_TRUE(correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
+    ASSERT_EQ(added, 2);
+    ASSERT_EQ(rows.size(), 9u);
+    // Read as the katakana word itself, at the extra cost.
+    EXPECT_EQ(rows[7], utf8(u8"るーたー,4,4,8549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"));
+    EXPECT_EQ(rows[8], utf8(u8"ろぐいん,4,4,6550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"));
+    EXPECT_FALSE(readCorrections(utf8(u8"hiragana-spelling much 名詞\n"), corrections, error));
+}
+
 TEST(DoskCorrectionsTest, APatternOfSixFieldsIsMalformedAndNamesItsLine)
 {
     DoskCorrections corrections;

@@ -165,6 +165,12 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         {"結果っていつわかりますか", {"結果", "って", "いつ", "わかる", "ます", "か"}},
         {"場所ってないですか", {"場所", "って", "ない", "だ", "か"}},
         {"寒いですね", {"寒い", "だ", "ね"}},
+        // A loanword left in hiragana is the loanword; native text that a
+        // loanword's hiragana could be taken from is still native.
+        {"ろぐいんできない", {"ログイン", "できる", "ない"}},
+        {"るーたーの電源", {"ルーター", "の", "電源"}},
+        {"さもないと困る", {"さ", "も", "ない", "と", "困る"}},
+        {"どこにあるかの情報", {"どこ", "に", "ある", "か", "の", "情報"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
