@@ -29,6 +29,16 @@ bool parsePattern(const std::string& text, DoskClassPattern& pattern)
     return true;
 }
 
+// The word classes a directive names from its third word on.
+bool parseClasses(const std::vector<std::string>& words, std::vector<DoskClassPattern>& patterns)
+{
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        patterns.emplace_back();
+        if (!parsePattern(words[i], patterns.back()) || patterns.back().sentenceEdge) return false;
+    }
+    return true;
+}
+
 bool parseInt(const std::string& text, int& value)
 {
     const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
@@ -254,27 +264,15 @@ bool readDoskCorrections(const std::string& path, DoskCorrections& corrections, 
             if (ok) corrections.entries.push_back(e);
         } else if (w[0] == "whole-katakana" && w.size() >= 3) {
             DoskCorrections::WholeKatakana k;
-            ok = parseInt(w[1], k.margin);
-            for (std::size_t i = 2; i < w.size() && ok; ++i) {
-                k.patterns.emplace_back();
-                ok = parsePattern(w[i], k.patterns.back()) && !k.patterns.back().sentenceEdge;
-            }
+            ok = parseInt(w[1], k.margin) && parseClasses(w, k.patterns);
             if (ok) corrections.wholeKatakana.push_back(k);
         } else if (w[0] == "hiragana-spelling" && w.size() >= 3) {
             DoskCorrections::HiraganaSpelling h;
-            ok = parseInt(w[1], h.extra);
-            for (std::size_t i = 2; i < w.size() && ok; ++i) {
-                h.patterns.emplace_back();
-                ok = parsePattern(w[i], h.patterns.back()) && !h.patterns.back().sentenceEdge;
-            }
+            ok = parseInt(w[1], h.extra) && parseClasses(w, h.patterns);
             if (ok) corrections.hiraganaSpellings.push_back(h);
         } else if (w[0] == "loanwords" && w.size() >= 3) {
             DoskCorrections::Loanwords l{w[1], {}};
-            ok = true;
-            for (std::size_t i = 2; i < w.size() && ok; ++i) {
-                l.patterns.emplace_back();
-                ok = parsePattern(w[i], l.patterns.back()) && !l.patterns.back().sentenceEdge;
-            }
+            ok = parseClasses(w, l.patterns);
             if (ok) corrections.loanwords.push_back(l);
         }
         if (!ok) {
