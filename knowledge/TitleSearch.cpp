@@ -622,12 +622,12 @@ TitleSearch::Ranking TitleSearch::rank(const MorphemeList& words) const
     // Each topic's best title, topics in the order their first title was
     // indexed, so that equal scores keep the base's order.
     std::unordered_map<const Topic*, std::size_t> place;
-    for (const Hit& hit : titles.hits) {
+    for (Hit& hit : titles.hits) {
         const auto [at, fresh] = place.emplace(hit.topic, ranking.hits.size());
         if (fresh)
-            ranking.hits.push_back(hit);
+            ranking.hits.push_back(std::move(hit));
         else if (hit.score > ranking.hits[at->second].score)
-            ranking.hits[at->second] = hit;
+            ranking.hits[at->second] = std::move(hit);
     }
     // A topic its author gave few titles is known to the search mostly by
     // its replies (a base made of a FAQ's questions, one title each): the
@@ -674,9 +674,20 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
     if (questionWeight <= 0.0)
         return ranking;
 
-    // The characters: BM25 of the question's character terms in each title.
-    std::unordered_map<int, double> characterScores;
-    const double titleCount = static_cast<double>(m_titles.size());
+    // The characters: BM25 of the question's character terms in each title,
+    // by title index (the dense array is cheaper than a map over a large
+    // base, where a common character stands in most titles).
+    const std::size_t titleTotal = m_titles.size();
+    std::vector<double> characterScores(titleTotal, 0.0);
+    std::vector<char> touchedTitle(titleTotal, 0);
+    std::vector<int> touched;
+    auto touch = [&](int index) {
+        if (!touchedTitle[static_cast<std::size_t>(index)]) {
+            touchedTitle[static_cast<std::size_t>(index)] = 1;
+            touched.push_back(index);
+        }
+    };
+    const double titleCount = static_cast<double>(titleTotal);
     std::set<std::string> asked;
     for (const std::string& term : characterTerms(words))
         asked.insert(term);
@@ -689,72 +700,95 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
         for (const auto& [index, count] : postings->second) {
             const double length = m_titles[static_cast<std::size_t>(index)].length;
             const double tf = static_cast<double>(count);
-            characterScores[index] += idf * tf * (K1 + 1.0) / (tf + K1 * (1.0 - B + B * length / m_averageLength));
+            characterScores[static_cast<std::size_t>(index)] +=
+                idf * tf * (K1 + 1.0) / (tf + K1 * (1.0 - B + B * length / m_averageLength));
         }
     }
     double bestCharacters = 0.0;
-    for (const auto& [index, score] : characterScores)
+    for (double score : characterScores)
         bestCharacters = std::max(bestCharacters, score);
 
-    std::set<int> touched;
     for (const auto& list : matches)
         for (const auto& [id, strength] : list) {
             for (int title : m_postings[static_cast<std::size_t>(id)])
-                touched.insert(title);
+                touch(title);
             if (const auto listed = m_listedFor.find(id); listed != m_listedFor.end())
                 for (const Topic* topic : listed->second)
                     for (int title : m_topicTitles.at(topic))
-                        touched.insert(title);
+                        touch(title);
         }
-    for (const auto& [index, score] : characterScores)
-        touched.insert(index);
+    for (std::size_t index = 0; index < titleTotal; ++index)
+        if (characterScores[index] > 0.0)
+            touch(static_cast<int>(index));
+    // Titles in index order, as the ranking has always listed them.
+    std::sort(touched.begin(), touched.end());
 
     // The topics whose replies use each word no title holds.
     static const auto NO_TOPICS = std::make_shared<const TopicSet>();
     std::vector<std::shared_ptr<const TopicSet>> unknownUsers(n);
     for (std::size_t q = 0; q < n; ++q)
         unknownUsers[q] = matches[q].empty() ? replyUsersOf(ranking.terms[q]) : NO_TOPICS;
-    std::unordered_map<const Topic*, double> topicCovers;
-    std::unordered_map<const Topic*, std::vector<double>> topicHeld;
-    auto topicCover = [&](const Topic* topic) {
-        const auto [known, fresh] = topicCovers.emplace(topic, 0.0);
+    // Which vocabulary terms a title or a topic holds, marked by a stamp
+    // over the vocabulary so that each question term's matches are looked
+    // up at once.
+    std::vector<std::uint32_t> holds(m_vocabulary.size(), 0);
+    std::uint32_t stamp = 0;
+    auto mark = [&](const std::vector<int>& ids) {
+        ++stamp;
+        for (int id : ids)
+            holds[static_cast<std::size_t>(id)] = stamp;
+    };
+    struct TopicFit {
+        double cover = 0.0;
+        std::vector<double> held;
+    };
+    std::unordered_map<const Topic*, TopicFit> topicFits;
+    auto topicFit = [&](const Topic* topic) -> const TopicFit& {
+        const auto [known, fresh] = topicFits.try_emplace(topic);
         if (!fresh)
             return known->second;
-        const std::vector<int>& ids = m_topicTerms.at(topic);
-        std::vector<double>& held = topicHeld[topic];
+        mark(m_topicTerms.at(topic));
+        std::vector<double>& held = known->second.held;
         held.assign(n, 0.0);
         double covered = 0.0;
         // A word no title of the base holds that the topic's own replies
         // use (a detail of its answer: 長辺, 駐車券) is half held by it.
         for (std::size_t q = 0; q < n; ++q) {
             for (const auto& [id, strength] : matches[q])
-                if (strength > held[q] && std::find(ids.begin(), ids.end(), id) != ids.end())
+                if (strength > held[q] && holds[static_cast<std::size_t>(id)] == stamp)
                     held[q] = strength;
             if (matches[q].empty() && unknownUsers[q]->count(topic))
                 held[q] = REPLY_HELD;
             covered += weights[q] * held[q];
         }
-        known->second = covered / questionWeight;
+        known->second.cover = covered / questionWeight;
         return known->second;
     };
+    ranking.hits.reserve(touched.size());
+    std::vector<std::pair<int, double>> titleTermStrength;
     for (int index : touched) {
         const IndexedTitle& indexed = m_titles[static_cast<std::size_t>(index)];
+        const TopicFit& fit = topicFit(indexed.topic);
+        mark(indexed.terms);
         double covered = 0.0;
-        std::unordered_map<int, double> titleTermStrength;
+        titleTermStrength.clear();
         for (std::size_t q = 0; q < n; ++q) {
             double strongest = 0.0;
             int strongestId = -1;
             for (const auto& [id, strength] : matches[q])
-                if (strength > strongest &&
-                    std::find(indexed.terms.begin(), indexed.terms.end(), id) != indexed.terms.end()) {
+                if (strength > strongest && holds[static_cast<std::size_t>(id)] == stamp) {
                     strongest = strength;
                     strongestId = id;
                 }
             if (strongestId < 0)
                 continue;
             covered += weights[q] * strongest;
-            double& held = titleTermStrength[strongestId];
-            held = std::max(held, strongest);
+            const auto same = std::find_if(titleTermStrength.begin(), titleTermStrength.end(),
+                                           [&](const auto& entry) { return entry.first == strongestId; });
+            if (same == titleTermStrength.end())
+                titleTermStrength.emplace_back(strongestId, strongest);
+            else
+                same->second = std::max(same->second, strongest);
         }
         double titleCovered = 0.0;
         for (const auto& [id, strength] : titleTermStrength)
@@ -764,13 +798,13 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
         hit.topic = indexed.topic;
         hit.questionCover = covered / questionWeight;
         hit.titleCover = indexed.weight > 0.0 ? titleCovered / indexed.weight : 0.0;
-        hit.topicCover = topicCover(indexed.topic);
-        hit.held = topicHeld[indexed.topic];
+        hit.topicCover = fit.cover;
+        hit.held = fit.held;
         hit.words = std::sqrt(hit.questionCover * hit.titleCover);
-        const auto characters = characterScores.find(index);
-        hit.characters = characters != characterScores.end() && bestCharacters > 0.0 ? characters->second / bestCharacters : 0.0;
+        const double characters = characterScores[static_cast<std::size_t>(index)];
+        hit.characters = characters > 0.0 && bestCharacters > 0.0 ? characters / bestCharacters : 0.0;
         hit.score = TITLE_WORDS * hit.words + CHARACTERS * hit.characters + TOPIC_WORDS * hit.topicCover;
-        ranking.hits.push_back(hit);
+        ranking.hits.push_back(std::move(hit));
     }
     return ranking;
 }
