@@ -249,6 +249,32 @@ title X_Y_N source=本を借りたい
     EXPECT_TRUE(weighed);
 }
 
+TEST_F(TitleSearchTest, TopicsThatFitAlikeKeepTheBasesOrderWhateverTheQuestionNamesFirst)
+{
+    const std::string source = reinterpret_cast<const char*>(u8R"(
+entity 犬
+entity 猫
+table 犬表
+group 0
+entry 犬がいます。
+table 猫表
+group 0
+entry 猫がいます。
+topic 犬 table=犬表 entities=犬
+title X_Y_N source=犬はいますか
+topic 猫 table=猫表 entities=猫
+title X_Y_N source=猫はいますか
+)");
+    const std::unique_ptr<CDictionary> base = compiled(source);
+    ASSERT_TRUE(base);
+    for (const char8_t* question : {u8"猫と犬はいますか", u8"犬と猫はいますか"}) {
+        const TitleSearch::Ranking both = rank(*base, question);
+        ASSERT_EQ(both.hits.size(), 2u);
+        EXPECT_DOUBLE_EQ(both.hits[0].score, both.hits[1].score);
+        EXPECT_EQ(both.hits[0].topic, base->topics().at(euc(u8"犬")));
+    }
+}
+
 // A base made of a FAQ's questions, a title a topic: what the replies say
 // tells the topics apart where the titles share the question's words
 // alike, and a word every reply uses tells nothing.  A word no title
