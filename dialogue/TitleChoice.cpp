@@ -112,7 +112,9 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     const bool inReplyContext = std::any_of(candidates.begin(), candidates.end(),
                                             [](const Candidate& other) { return other.getContext() != nullptr; });
     noted.inReplyContext = inReplyContext;
-    noted.neededMargin = bounds.margin + bounds.replyEvidenceMargin * best.replies;
+    const bool fullyCovered = !inReplyContext && best.topicCover >= bounds.fullCover;
+    noted.neededMargin = (fullyCovered ? bounds.fullCoverMargin : bounds.margin) +
+                         bounds.replyEvidenceMargin * best.replies;
     const bool clear = margin >= noted.neededMargin &&
                        best.topicCover >= (inReplyContext ? bounds.contextCover : bounds.topicCover);
     bool byReplies = false;

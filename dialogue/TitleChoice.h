@@ -6,7 +6,8 @@
 // topics by the telling words and characters the question shares with
 // them, and decides:
 //   - a topic that stands clearly above every other and covers enough of
-//     the question answers it;
+//     the question answers it (one that covers nearly all of it need
+//     stand less far above);
 //   - where the turn's search found a title by the things the question
 //     names (in other words than the title's), that topic answers only
 //     when the graded search ranks it first too;
@@ -35,6 +36,11 @@ public:
         // the next topic's and the topic covers this share of the question.
         double margin = 0.2;
         double topicCover = 0.5;
+        // A topic that covers nearly all of the question stands clear of
+        // the next at a smaller margin: what is left to tell them apart is
+        // less.
+        double fullCover = 0.8;
+        double fullCoverMargin = 0.12;
         // What a topic's replies added to its score (a topic of few titles)
         // is weaker evidence than its titles: the margin it needs grows by
         // this share of it.

@@ -203,8 +203,12 @@ std::string decisionText(const TitleChoice::Trace& choice)
                    " of the question" + best + "; the reply's context answers";
             break;
         }
+        // The margin needed was the smaller one of a topic covering nearly
+        // all of the question.
+        const bool fullCover = !choice.ranking.hits.empty() && choice.ranking.hits.front().topicCover >= b.fullCover;
         text = "declined: no topic stands " + fixed(choice.neededMargin) + " above the next while covering " +
-               fixed(b.topicCover) + " of the question" + best + ", nor do its replies use " + fixed(b.replyCover) +
+               fixed(fullCover ? b.fullCover : b.topicCover) + " of the question" + best +
+               ", nor do its replies use " + fixed(b.replyCover) +
                " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
                fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
                "); the conversation acts and the fallback answer";

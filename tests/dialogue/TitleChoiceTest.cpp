@@ -165,6 +165,28 @@ TEST_F(TitleChoiceTest, TheTraceOfATurnTellsWhatTheGradedStageDecided)
     EXPECT_FALSE(asked.nearest[1].reasons.empty());
 }
 
+// A topic that covers nearly all of a question has less left to be told
+// from the next by: it answers at a smaller margin than one that covers
+// about half.
+TEST_F(TitleChoiceTest, ATopicCoveringTheWholeQuestionNeedsASmallerMarginToAnswer)
+{
+    const struct {
+        const char8_t* question;
+        double margin;  // before what the topic's replies add
+    } cases[] = {
+        {u8"本を返すのはいつまでですか", 0.12},  // covers 0.88 of the question
+        {u8"カードの作成方法", 0.2},              // covers 0.55
+    };
+    for (const auto& one : cases) {
+        const TurnTrace trace = tracedTurn(one.question);
+        ASSERT_FALSE(trace.nearest.empty()) << reinterpret_cast<const char*>(one.question);
+        char needed[64];
+        std::snprintf(needed, sizeof needed, "(needs %.2f)", one.margin + 0.5 * trace.nearest.front().replies);
+        EXPECT_EQ(trace.decision.rfind("answered with its best topic: it stands", 0), 0u) << trace.decision;
+        EXPECT_NE(trace.decision.find(needed), std::string::npos) << trace.decision << " " << needed;
+    }
+}
+
 // A desk whose topics have a title each (a FAQ's questions) is known by
 // its replies too; what they add to a topic's score is weaker evidence
 // than a title, so the topic must stand clearer by half of it to answer.
