@@ -370,6 +370,11 @@ bool correctLexicon(const DoskCorrections& corrections, const std::string& sourc
                              [&](const DoskClassPattern& p) { return p.matches(fields); }))
                 continue;
             const std::string hiragana = katakanaToHiragana(f[0]);
+            // ゔ, ゕ and ゖ have no EUC-JP code: no visitor's text holds them.
+            if (hiragana.find("\xE3\x82\x94") != std::string::npos ||
+                hiragana.find("\xE3\x82\x95") != std::string::npos ||
+                hiragana.find("\xE3\x82\x96") != std::string::npos)
+                continue;
             if (keys.count(hiragana) || !unlikeNativeText(hiragana) || !spelled.insert(hiragana + "," + rows[i].substr(f[0].size())).second)
                 continue;
             f[0] = hiragana;

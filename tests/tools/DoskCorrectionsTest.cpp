@@ -85,14 +85,15 @@ TEST(DoskCorrectionsTest, ALoanwordIsAlsoSpeltInHiraganaWhereThatReadsAsNoNative
         utf8(u8"あさがお,4,4,3000,名詞,普通名詞,*,*,あさがお,あさがお,*"),
         utf8(u8"オススメ,4,4,12235,名詞,サ変名詞,*,*,オススメ,オススメ,自動獲得:テキスト"),  // お + すすめ
         utf8(u8"サモンナイト,4,4,7549,名詞,固有名詞,*,*,サモンナイト,サモンナイト,*"),
+        utf8(u8"ヴァイオリン,4,4,4000,名詞,普通名詞,*,*,ヴァイオリン,ヴァイオリン,*"),  // ゔ has no EUC-JP code
     };
     int added = 0;
     ASSERT_TRUE(correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
     ASSERT_EQ(added, 2);
-    ASSERT_EQ(rows.size(), 9u);
+    ASSERT_EQ(rows.size(), 10u);
     // Read as the katakana word itself, at the extra cost.
-    EXPECT_EQ(rows[7], utf8(u8"るーたー,4,4,8549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"));
-    EXPECT_EQ(rows[8], utf8(u8"ろぐいん,4,4,6550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"));
+    EXPECT_EQ(rows[8], utf8(u8"るーたー,4,4,8549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"));
+    EXPECT_EQ(rows[9], utf8(u8"ろぐいん,4,4,6550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"));
     EXPECT_FALSE(readCorrections(utf8(u8"hiragana-spelling much 名詞\n"), corrections, error));
 }
 
