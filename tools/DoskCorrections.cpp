@@ -75,22 +75,26 @@ std::vector<std::string> contextFields(const std::string& name)
     return fields;
 }
 
-// Katakana (U+30A1 to U+30F6) as hiragana (U+3041 to U+3096), in UTF-8;
-// other characters (the long vowel mark) unchanged.
-std::string katakanaToHiragana(std::string text)
+// The characters of a UTF-8 text from `first` to `last` moved by `shift`
+// code points (hiragana U+3041-3096 and katakana U+30A1-30F6 lie 0x60
+// apart); other characters (the long vowel mark) unchanged.
+std::string shiftedKana(std::string text, unsigned first, unsigned last, int shift)
 {
     for (std::size_t i = 0; i + 2 < text.size(); i += 3) {
         const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]),
                    b2 = static_cast<unsigned char>(text[i + 2]);
         unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (b0 != 0xE3 || cp < 0x30A1 || cp > 0x30F6) continue;
-        cp -= 0x60;
+        if (b0 != 0xE3 || cp < first || cp > last) continue;
+        cp = static_cast<unsigned>(static_cast<int>(cp) + shift);
         text[i] = static_cast<char>(0xE0 | (cp >> 12));
         text[i + 1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         text[i + 2] = static_cast<char>(0x80 | (cp & 0x3F));
     }
     return text;
 }
+
+std::string katakanaToHiragana(std::string text) { return shiftedKana(std::move(text), 0x30A1, 0x30F6, -0x60); }
+std::string hiraganaToKatakana(std::string text) { return shiftedKana(std::move(text), 0x3041, 0x3096, 0x60); }
 
 // Whether a loanword spelled in hiragana cannot be taken for native text:
 // it holds the long vowel mark or a small vowel (ぁぃぅぇぉ, ゎ), or is four
@@ -107,19 +111,6 @@ bool unlikeNativeText(std::string_view hiragana)
     return false;
 }
 
-std::string hiraganaToKatakana(std::string text)
-{
-    for (std::size_t i = 0; i + 2 < text.size(); i += 3) {
-        const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]),
-                   b2 = static_cast<unsigned char>(text[i + 2]);
-        unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (b0 != 0xE3 || cp < 0x3041 || cp > 0x3096) continue;
-        cp += 0x60;
-        text[i + 1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        text[i + 2] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return text;
-}
 
 // Class names as the sources spell them (UTF-8; the narrow literals of this
 // code are EUC-JP).
