@@ -32,6 +32,18 @@ bool readCorrections(const std::string& text, DoskCorrections& corrections, std:
     return readDoskCorrections(path, corrections, error);
 }
 
+// The lexicon rows as the word directives of `directives` correct them;
+// how many rows were added, -1 when the directives or the rows are refused.
+int correctRows(const std::string& directives, std::vector<std::string>& rows)
+{
+    DoskCorrections corrections;
+    std::string error;
+    int added = -1;
+    EXPECT_TRUE(readCorrections(directives, corrections, error)) << error;
+    EXPECT_TRUE(error.empty() && correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
+    return added;
+}
+
 TEST(DoskCorrectionsTest, AFifthFieldCorrectsTheConnectionOfOneWordOfTheClass)
 {
     DoskCorrections corrections;
@@ -54,29 +66,19 @@ TEST(DoskCorrectionsTest, AFifthFieldCorrectsTheConnectionOfOneWordOfTheClass)
 
 TEST(DoskCorrectionsTest, AFifthFieldOfAWordCostIsTheRowsBaseForm)
 {
-    DoskCorrections corrections;
-    std::string error;
-    ASSERT_TRUE(readCorrections(utf8(u8"cost すす *,*,*,*,すする +4000\ncost す 形容詞 +8000\n"), corrections, error))
-        << error;
     std::vector<std::string> rows = {
         utf8(u8"すす,1,1,100,動詞,*,子音動詞ラ行,語幹,すする,すす,*"),
         utf8(u8"すす,2,2,100,名詞,普通名詞,*,*,すす,すす,*"),
         utf8(u8"す,3,3,100,形容詞,*,イ形容詞アウオ段,語幹,すい,す,*"),
     };
-    int added = 0;
-    ASSERT_TRUE(correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
+    ASSERT_EQ(correctRows(utf8(u8"cost すす *,*,*,*,すする +4000\ncost す 形容詞 +8000\n"), rows), 0);
     EXPECT_EQ(splitCsv(rows[0])[3], "4100");
     EXPECT_EQ(splitCsv(rows[1])[3], "100");
     EXPECT_EQ(splitCsv(rows[2])[3], "8100");
-    EXPECT_EQ(added, 0);
 }
 
 TEST(DoskCorrectionsTest, ALoanwordIsAlsoSpeltInHiraganaWhereThatReadsAsNoNativeWord)
 {
-    DoskCorrections corrections;
-    std::string error;
-    ASSERT_TRUE(readCorrections(utf8(u8"hiragana-spelling 1000 名詞,普通名詞 名詞,サ変名詞\n"), corrections, error))
-        << error;
     std::vector<std::string> rows = {
         utf8(u8"ルーター,4,4,7549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"),
         utf8(u8"ログイン,4,4,5550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"),
@@ -87,13 +89,13 @@ TEST(DoskCorrectionsTest, ALoanwordIsAlsoSpeltInHiraganaWhereThatReadsAsNoNative
         utf8(u8"サモンナイト,4,4,7549,名詞,固有名詞,*,*,サモンナイト,サモンナイト,*"),
         utf8(u8"ヴァイオリン,4,4,4000,名詞,普通名詞,*,*,ヴァイオリン,ヴァイオリン,*"),  // ゔ has no EUC-JP code
     };
-    int added = 0;
-    ASSERT_TRUE(correctLexicon(corrections, ".", CONTEXTS, {}, rows, added, error)) << error;
-    ASSERT_EQ(added, 2);
+    ASSERT_EQ(correctRows(utf8(u8"hiragana-spelling 1000 名詞,普通名詞 名詞,サ変名詞\n"), rows), 2);
     ASSERT_EQ(rows.size(), 10u);
     // Read as the katakana word itself, at the extra cost.
     EXPECT_EQ(rows[8], utf8(u8"るーたー,4,4,8549,名詞,普通名詞,*,*,ルーター,ルーター,自動獲得:Wikipedia"));
     EXPECT_EQ(rows[9], utf8(u8"ろぐいん,4,4,6550,名詞,サ変名詞,*,*,ログイン,ろぐいん,*"));
+    DoskCorrections corrections;
+    std::string error;
     EXPECT_FALSE(readCorrections(utf8(u8"hiragana-spelling much 名詞\n"), corrections, error));
 }
 
