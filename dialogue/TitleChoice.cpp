@@ -62,6 +62,19 @@ SelectionEntry withdrawn(std::vector<Candidate>& candidates, SelectionEntry chos
     return NOTHING_CHOSEN;
 }
 
+// The share of the question's weight a topic covers with the words the
+// base itself names (its entities), as against words any text holds.
+double namedCover(const TitleSearch::Ranking& ranking, const TitleSearch::Hit& hit)
+{
+    double all = 0.0, named = 0.0;
+    for (std::size_t k = 0; k < ranking.weights.size(); ++k) {
+        all += ranking.weights[k];
+        if (k < ranking.terms.size() && ranking.terms[k].knowledge && k < hit.held.size())
+            named += ranking.weights[k] * hit.held[k];
+    }
+    return all > 0.0 ? named / all : 0.0;
+}
+
 }  // namespace
 
 SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, const Bounds& bounds, Trace* trace)
@@ -117,8 +130,13 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
                          bounds.replyEvidenceMargin * best.replies;
     const bool clear = margin >= noted.neededMargin &&
                        best.topicCover >= (inReplyContext ? bounds.contextCover : bounds.topicCover);
+    // A margin the replies raised is weaker evidence than the titles': it
+    // does not stand for the cover the question's context words take.
+    noted.namedCover = namedCover(ranking, best);
+    const bool byNames = !clear && !inReplyContext && best.replies == 0.0 && margin >= bounds.namedMargin &&
+                         best.topicCover >= bounds.namedTopicCover && noted.namedCover >= bounds.namedCover;
     bool byReplies = false;
-    if (!clear && margin > 0.0 && !inReplyContext) {
+    if (!clear && !byNames && margin > 0.0 && !inReplyContext) {
         const TitleSearch& search = knowledge->titleSearch();
         int shown = 0;
         noted.replyCover = search.replyCover(best.topic, ranking, &shown);
@@ -128,7 +146,7 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         byReplies = shown >= 2 && noted.replyCover >= bounds.replyCover &&
                     noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
     }
-    if ((clear || byReplies) && title->hasReplyKind(FORM_D)) {
+    if ((clear || byNames || byReplies) && title->hasReplyKind(FORM_D)) {
         TopicUnit unit;
         unit.setHit(title, GRADED_HIT);
         unit.kind() = TopicUnit::KIND_HIT;
@@ -137,7 +155,9 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         candidate.flagWord() = NAMED_THINGS;
         candidate.hitLevel() = 0;
         request.setManyCandidates(0);
-        return decide(clear ? Decision::ANSWERED : Decision::ANSWERED_BY_REPLIES,
+        return decide(clear     ? Decision::ANSWERED
+                      : byNames ? Decision::ANSWERED_BY_NAMES
+                                : Decision::ANSWERED_BY_REPLIES,
                       {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
     }
     if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&

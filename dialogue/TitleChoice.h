@@ -7,7 +7,8 @@
 // them, and decides:
 //   - a topic that stands clearly above every other and covers enough of
 //     the question answers it (one that covers nearly all of it need
-//     stand less far above);
+//     stand less far above; one that stands further above need cover
+//     less, where what it covers is the things the base names);
 //   - where the turn's search found a title by the things the question
 //     names (in other words than the title's), that topic answers only
 //     when the graded search ranks it first too;
@@ -41,6 +42,13 @@ public:
         // less.
         double fullCover = 0.8;
         double fullCoverMargin = 0.12;
+        // A long question tells who asks and why besides what it asks
+        // about: a topic standing further clear answers at a smaller cover
+        // when what it covers holds the things the base names (its
+        // entities) to this share of the question.
+        double namedMargin = 0.25;
+        double namedTopicCover = 0.3;
+        double namedCover = 0.2;
         // What a topic's replies added to its score (a topic of few titles)
         // is weaker evidence than its titles: the margin it needs grows by
         // this share of it.
@@ -66,6 +74,7 @@ public:
         NO_HITS,         // no title shares a word or a character with the question
         CONFIRMED,       // the own search's reading in other words, ranked first too
         ANSWERED,        // the best topic stands clear and covers enough
+        ANSWERED_BY_NAMES,    // the best topic stands further clear and covers the things named
         ANSWERED_BY_REPLIES,  // the best topic's replies use the question's words
         ASKED_BACK,      // two topics fit about alike
         DECLINED,        // too weak a fit: left to the conversation acts and the fallback
@@ -88,6 +97,9 @@ public:
         // topic use (weighed only where the covers fall short).
         double replyCover = 0.0;
         double nextReplyCover = 0.0;
+        // How much of the question's weight the best topic covers with the
+        // things the base names.
+        double namedCover = 0.0;
         Bounds bounds;
     };
 

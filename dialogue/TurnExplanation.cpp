@@ -185,6 +185,13 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(choice.neededMargin) + ") and covers " + fixed(choice.ranking.hits.front().topicCover) +
                " of the question (needs " + fixed(b.topicCover) + ")";
         break;
+    case TitleChoice::Decision::ANSWERED_BY_NAMES:
+        text = "answered with its best topic by the things it names: it stands " + fixed(choice.margin) +
+               " above the next (needs " + fixed(b.namedMargin) + ") and covers only " +
+               fixed(choice.ranking.hits.front().topicCover) + " of the question (needs " + fixed(b.namedTopicCover) +
+               "), but " + fixed(choice.namedCover) + " of the question's weight with words the base names (needs " +
+               fixed(b.namedCover) + ")";
+        break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
         text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
                " above the next and covers " + fixed(choice.ranking.hits.front().topicCover) +
@@ -208,7 +215,9 @@ std::string decisionText(const TitleChoice::Trace& choice)
         const bool fullCover = !choice.ranking.hits.empty() && choice.ranking.hits.front().topicCover >= b.fullCover;
         text = "declined: no topic stands " + fixed(choice.neededMargin) + " above the next while covering " +
                fixed(fullCover ? b.fullCover : b.topicCover) + " of the question" + best +
-               ", nor do its replies use " + fixed(b.replyCover) +
+               ", nor " + fixed(b.namedMargin) + " above it while covering " + fixed(b.namedTopicCover) +
+               " with words the base names for " + fixed(b.namedCover) + " of the question's weight (" +
+               fixed(choice.namedCover) + "), nor do its replies use " + fixed(b.replyCover) +
                " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
                fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
                "); the conversation acts and the fallback answer";

@@ -187,6 +187,58 @@ TEST_F(TitleChoiceTest, ATopicCoveringTheWholeQuestionNeedsASmallerMarginToAnswe
     }
 }
 
+// A question that tells who asks and why before what it asks covers little
+// of any title; a topic of many titles that stands well clear answers it
+// where what it covers is the things the base names, not only words any
+// question holds (何時, 使える).
+TEST(LongQuestionTitleChoiceTest, AClearTopicAnswersALongQuestionByTheThingsItNames)
+{
+    const std::string study = reinterpret_cast<const char*>(u8R"(
+entity 自習室
+entity 座席
+table 自習室表
+group 0
+entry 自習室は２階にあり、座席は４０席です。予約はいりません。
+topic 自習室 table=自習室表 entities=自習室,座席
+title X_A_N source=自習室はありますか
+title X_Y_N source=自習室はどこですか
+title X_Y_N source=自習室は何席ありますか
+title X_Y_N source=自習室の座席は予約できますか
+title X_Y_N source=自習室は何時から使えますか
+title X_Y_N source=自習室で勉強できますか
+title X_Y_N source=自習室は無料ですか
+)");
+    test::ServedTestBase base(readSource() + study, "study-library.pdata");
+    ASSERT_TRUE(base.ready());
+    const auto decision = [&base](const char8_t* question) {
+        ChatService& service = base.service();
+        const std::string key = base.newKey("study");
+        testing::internal::CaptureStdout();
+        ChatSession* session = service.openConversation(key, base.file());
+        std::string decided;
+        if (session) {
+            session->trace().wanted = true;
+            service.getReply(key, base.file(), euc(question), "", false);
+            decided = session->trace().decision;
+        }
+        service.closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        return decided;
+    };
+    EXPECT_EQ(base.firstReply(u8"受験生の娘が夏休みに通いたがっています。自習室の座席は足りていますか"),
+              euc(u8"自習室は２階にあり、座席は４０席です。予約はいりません。"));
+    const std::string named = decision(u8"受験生の娘が夏休みに通いたがっています。自習室の座席は足りていますか");
+    EXPECT_EQ(named.rfind("answered with its best topic by the things it names", 0), 0u) << named;
+    // As clear a topic, as much covered, but by words the base does not name.
+    const std::string unnamed = decision(u8"受験生の娘が夏休みに通いたがっています。何時から使えますか");
+    EXPECT_EQ(unnamed.rfind("declined", 0), 0u) << unnamed;
+    EXPECT_NE(unnamed.find("names for 0.20 of the question's weight (0.00)"), std::string::npos) << unnamed;
+    // A topic of one title stands clear partly by its replies, weaker
+    // evidence than titles: it does not answer so long a question so.
+    const std::string thin = decision(u8"先週引っ越してきた者です。駐車場は何台ぐらいとめられますか");
+    EXPECT_EQ(thin.rfind("declined", 0), 0u) << thin;
+}
+
 // A desk whose topics have a title each (a FAQ's questions) is known by
 // its replies too; what they add to a topic's score is weaker evidence
 // than a title, so the topic must stand clearer by half of it to answer.
