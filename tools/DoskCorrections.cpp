@@ -187,6 +187,65 @@ void priceWholeKatakana(const DoskCorrections::WholeKatakana& whole, const std::
     }
 }
 
+// Hiragana (U+3041 to U+3096) and the long-vowel mark, in UTF-8: the
+// number of characters, else 0.
+std::size_t hiraganaLength(std::string_view key)
+{
+    if (key.size() % 3 != 0) return 0;
+    for (std::size_t i = 0; i < key.size(); i += 3) {
+        const auto b0 = static_cast<unsigned char>(key[i]), b1 = static_cast<unsigned char>(key[i + 1]),
+                   b2 = static_cast<unsigned char>(key[i + 2]);
+        const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        if (b0 != 0xE3 || !((cp >= 0x3041 && cp <= 0x3096) || cp == 0x30FC)) return 0;
+    }
+    return key.size() / 3;
+}
+
+// The written form of a row's 代表表記 whose reading is the row's own key
+// and that holds a kanji (CJK U+4E00 to U+9FFF), else "".
+std::string writtenFormOf(const std::vector<std::string>& f)
+{
+    // Kept as UTF-8 bytes: the sources' literals are compiled to EUC-JP.
+    static constexpr std::string_view MARK = "\xE4\xBB\xA3\xE8\xA1\xA8\xE8\xA1\xA8\xE8\xA8\x98\x3A";  // 代表表記:
+    const std::string& semantics = f.size() > 10 ? f[10] : std::string();
+    const std::size_t at = semantics.find(MARK);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = at + MARK.size();
+    const std::size_t slash = semantics.find('/', begin);
+    if (slash == std::string::npos) return {};
+    const std::size_t end = std::min(semantics.find(' ', slash), semantics.size());
+    if (semantics.substr(slash + 1, end - slash - 1) != f[0]) return {};
+    std::string written = semantics.substr(begin, slash - begin);
+    for (std::size_t i = 0; i + 2 < written.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(written[i]);
+        if (b0 >= 0xE4 && b0 <= 0xE9) return written;  // U+4E00 to U+9FFF lead bytes
+        if (b0 >= 0xE0) i += 2;
+        else if (b0 >= 0xC0) i += 1;
+    }
+    return {};
+}
+
+void applyWrittenForms(const DoskCorrections& corrections, std::vector<std::string>& rows)
+{
+    for (const auto& written : corrections.writtenForms)
+        for (std::string& row : rows) {
+            const std::vector<std::string> f = splitCsv(row);
+            if (f.size() < 10 || f[8] != f[0] || hiraganaLength(f[0]) < static_cast<std::size_t>(written.length))
+                continue;
+            const std::vector<std::string> fields = classFields(f);
+            if (std::none_of(written.patterns.begin(), written.patterns.end(),
+                             [&](const DoskClassPattern& p) { return p.matches(fields); }))
+                continue;
+            const std::string form = writtenFormOf(f);
+            if (form.empty()) continue;
+            // The fields before the base form hold no quote or comma: the
+            // base form is the ninth field as it stands.
+            std::size_t start = 0;
+            for (int comma = 0; comma < 8; ++comma) start = row.find(',', start) + 1;
+            row.replace(start, f[8].size(), form);
+        }
+}
+
 }  // namespace
 
 std::vector<std::string> splitCsv(std::string_view line)
@@ -261,6 +320,10 @@ bool readDoskCorrections(const std::string& path, DoskCorrections& corrections, 
             DoskCorrections::HiraganaSpelling h;
             ok = parseInt(w[1], h.extra) && parseClasses(w, h.patterns);
             if (ok) corrections.hiraganaSpellings.push_back(h);
+        } else if (w[0] == "written-form" && w.size() >= 3) {
+            DoskCorrections::WrittenForm f;
+            ok = parseInt(w[1], f.length) && parseClasses(w, f.patterns);
+            if (ok) corrections.writtenForms.push_back(f);
         } else if (w[0] == "loanwords" && w.size() >= 3) {
             DoskCorrections::Loanwords l{w[1], {}};
             ok = parseClasses(w, l.patterns);
@@ -342,6 +405,7 @@ bool correctLexicon(const DoskCorrections& corrections, const std::string& sourc
                        "," + entry.baseForm + "," + hiraganaToKatakana(entry.reading) + ",*");
         ++added;
     }
+    applyWrittenForms(corrections, rows);
     for (const auto& whole : corrections.wholeKatakana) priceWholeKatakana(whole, contextNames, matrix, rows);
     // Spelled in hiragana after the katakana words are priced, so that
     // both spellings read alike.

@@ -36,6 +36,13 @@
 //                                not read as native text: it holds the long
 //                                vowel mark or a small vowel, or it has
 //                                four characters or more
+//   written-form LENGTH CLASS...
+//                                read every hiragana word of LENGTH
+//                                characters or more whose class matches one
+//                                of the CLASSes, and that JUMAN lists under
+//                                a written form in kanji (代表表記:敷金/しききん),
+//                                as that written form: typed in kana, it
+//                                is the word a base writes in kanji
 // A CLASS is up to five comma-separated fields (POS, sub-POS, conjugation
 // type, conjugation form, and the word of a function word's own context as
 // left-id.def names it, the base form of a lexicon row; * or a missing field
@@ -89,6 +96,11 @@ struct DoskCorrections {
         std::vector<DoskClassPattern> patterns;
     };
     std::vector<HiraganaSpelling> hiraganaSpellings;
+    struct WrittenForm {
+        int length = 0;
+        std::vector<DoskClassPattern> patterns;
+    };
+    std::vector<WrittenForm> writtenForms;
 };
 
 // The fields of one CSV line ("" inside quotes is a quote).

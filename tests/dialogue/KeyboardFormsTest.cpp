@@ -59,7 +59,8 @@ TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
          {u8"書類をPDFで受け取れますか", u8"書類をpdfで受け取れますか", u8"書類をＰＤＦで受け取れますか"}},
         {u8"電子メールでお問い合わせいただけます。",
          {u8"e-mailで問い合わせできますか", u8"emailで問い合わせできますか", u8"E-Mailで問い合わせできますか"}},
-        {u8"年会費は千円です。", {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか"}},
+        {u8"年会費は千円です。",
+         {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか", u8"りょうきんはいくらですか"}},
         {u8"二階の総合窓口でお尋ねください。",
          {u8"どの窓口に行けばいいですか", u8"どの窓口に行けばいいか教えてください", u8"どの窓口に行けばいいか"}},
         // Loanwords left in hiragana, one the author's synonym in hiragana.

@@ -99,6 +99,36 @@ TEST(DoskCorrectionsTest, ALoanwordIsAlsoSpeltInHiraganaWhereThatReadsAsNoNative
     EXPECT_FALSE(readCorrections(utf8(u8"hiragana-spelling much 名詞\n"), corrections, error));
 }
 
+TEST(DoskCorrectionsTest, ANounTypedInKanaReadsAsItsWrittenFormWhereItIsLongEnough)
+{
+    std::vector<std::string> rows = {
+        utf8(u8"しききん,4,4,11823,名詞,普通名詞,*,*,しききん,しききん,代表表記:敷金/しききん カテゴリ:人工物-金銭"),
+        utf8(u8"りょうきん,4,4,11823,名詞,普通名詞,*,*,りょうきん,りょうきん,\"代表表記:料金/りょうきん ドメイン:ビジネス\""),
+        utf8(u8"きかん,4,4,9677,名詞,時相名詞,*,*,きかん,きかん,代表表記:期間/きかん"),       // too short
+        utf8(u8"おすすめ,4,4,5000,名詞,サ変名詞,*,*,おすすめ,おすすめ,代表表記:お勧め/おすすめ"),  // kept: お勧め holds a kanji
+        utf8(u8"ごはんや,4,4,5000,名詞,普通名詞,*,*,ごはんや,ごはんや,代表表記:ご飯屋/ごはんや"),
+        utf8(u8"しききん,4,4,11823,名詞,普通名詞,*,*,しききん,しききん,代表表記:敷き金/しききん"),
+        utf8(u8"ありがとう,4,4,3000,感動詞,*,*,*,ありがとう,ありがとう,代表表記:有り難う/ありがとう"),  // no noun
+        utf8(u8"どらいやー,4,4,3000,名詞,普通名詞,*,*,どらいやー,どらいやー,代表表記:ドライヤー/どらいやー"),
+        utf8(u8"さくら,4,4,3000,名詞,普通名詞,*,*,さくら,さくら,代表表記:桜/さくら"),                  // three kana
+        utf8(u8"こうしんりょう,4,4,11823,名詞,普通名詞,*,*,こうしんりょう,こうしんりょう,代表表記:香辛料/こうしんりよう"),
+    };
+    ASSERT_EQ(correctRows(utf8(u8"written-form 4 名詞,普通名詞 名詞,サ変名詞\n"), rows), 0);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], utf8(u8"しききん,4,4,11823,名詞,普通名詞,*,*,敷金,しききん,代表表記:敷金/しききん カテゴリ:人工物-金銭"));
+    EXPECT_EQ(rows[1], utf8(u8"りょうきん,4,4,11823,名詞,普通名詞,*,*,料金,りょうきん,\"代表表記:料金/りょうきん ドメイン:ビジネス\""));
+    EXPECT_EQ(rows[2], utf8(u8"きかん,4,4,9677,名詞,時相名詞,*,*,きかん,きかん,代表表記:期間/きかん"));
+    EXPECT_EQ(rows[3], utf8(u8"おすすめ,4,4,5000,名詞,サ変名詞,*,*,お勧め,おすすめ,代表表記:お勧め/おすすめ"));
+    EXPECT_EQ(rows[4], utf8(u8"ごはんや,4,4,5000,名詞,普通名詞,*,*,ご飯屋,ごはんや,代表表記:ご飯屋/ごはんや"));
+    EXPECT_EQ(rows[5], utf8(u8"しききん,4,4,11823,名詞,普通名詞,*,*,敷き金,しききん,代表表記:敷き金/しききん"));
+    EXPECT_EQ(rows[6], utf8(u8"ありがとう,4,4,3000,感動詞,*,*,*,ありがとう,ありがとう,代表表記:有り難う/ありがとう"));
+    // A written form without kanji is the loanwords' own correction's.
+    EXPECT_EQ(rows[7], utf8(u8"どらいやー,4,4,3000,名詞,普通名詞,*,*,どらいやー,どらいやー,代表表記:ドライヤー/どらいやー"));
+    EXPECT_EQ(rows[8], utf8(u8"さくら,4,4,3000,名詞,普通名詞,*,*,さくら,さくら,代表表記:桜/さくら"));
+    // The written form's reading is another word's spelling.
+    EXPECT_EQ(rows[9], utf8(u8"こうしんりょう,4,4,11823,名詞,普通名詞,*,*,こうしんりょう,こうしんりょう,代表表記:香辛料/こうしんりよう"));
+}
+
 TEST(DoskCorrectionsTest, APatternOfSixFieldsIsMalformedAndNamesItsLine)
 {
     DoskCorrections corrections;

@@ -171,6 +171,11 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         {"るーたーの電源", {"ルーター", "の", "電源"}},
         {"さもないと困る", {"さ", "も", "ない", "と", "困る"}},
         {"どこにあるかの情報", {"どこ", "に", "ある", "か", "の", "情報"}},
+        // A noun typed in kana is the word its kanji write; a short one
+        // is as often another word, and stays as typed.
+        {"りょうきんはいくら", {"料金", "は", "いくら"}},
+        {"かいやくしたい", {"解約", "する", "たい"}},
+        {"きかんはいつまで", {"きかん", "は", "いつまで"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
