@@ -46,18 +46,23 @@ bool parseInt(const std::string& text, int& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// Katakana (U+30A1 to U+30F6) and the long-vowel mark, in UTF-8.
-std::size_t katakanaLength(std::string_view key)
+// The number of characters of a UTF-8 key made only of the kana from
+// `first` to `last` and the long-vowel mark, else 0.
+std::size_t kanaLength(std::string_view key, unsigned first, unsigned last)
 {
     if (key.size() % 3 != 0) return 0;
     for (std::size_t i = 0; i < key.size(); i += 3) {
         const auto b0 = static_cast<unsigned char>(key[i]), b1 = static_cast<unsigned char>(key[i + 1]),
                    b2 = static_cast<unsigned char>(key[i + 2]);
         const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (b0 != 0xE3 || !((cp >= 0x30A1 && cp <= 0x30F6) || cp == 0x30FC)) return 0;
+        if (b0 != 0xE3 || !((cp >= first && cp <= last) || cp == 0x30FC)) return 0;
     }
     return key.size() / 3;
 }
+
+// Katakana (U+30A1 to U+30F6) and hiragana (U+3041 to U+3096).
+std::size_t katakanaLength(std::string_view key) { return kanaLength(key, 0x30A1, 0x30F6); }
+std::size_t hiraganaLength(std::string_view key) { return kanaLength(key, 0x3041, 0x3096); }
 
 // The four class fields of a row and its base form, which is the word a
 // context of a function word is named by.
@@ -185,20 +190,6 @@ void priceWholeKatakana(const DoskCorrections::WholeKatakana& whole, const std::
             rows[row] = joined;
         }
     }
-}
-
-// Hiragana (U+3041 to U+3096) and the long-vowel mark, in UTF-8: the
-// number of characters, else 0.
-std::size_t hiraganaLength(std::string_view key)
-{
-    if (key.size() % 3 != 0) return 0;
-    for (std::size_t i = 0; i < key.size(); i += 3) {
-        const auto b0 = static_cast<unsigned char>(key[i]), b1 = static_cast<unsigned char>(key[i + 1]),
-                   b2 = static_cast<unsigned char>(key[i + 2]);
-        const unsigned cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (b0 != 0xE3 || !((cp >= 0x3041 && cp <= 0x3096) || cp == 0x30FC)) return 0;
-    }
-    return key.size() / 3;
 }
 
 // The written form of a row's 代表表記 whose reading is the row's own key
