@@ -480,7 +480,38 @@ bool DoskDictionary::findWords(std::string& text, std::vector<DoskWord>& path) c
     foldKeyboardForms(text, droppedBlanks);
     if (text.empty()) return false;
     m_builder->build(toCodeUnits(text, CODE_TYPE_EUC), path);
+    if (dropStretchMarks(text, droppedBlanks, path)) m_builder->build(toCodeUnits(text, CODE_TYPE_EUC), path);
     restoreSentenceBreaks(text, droppedBlanks, path);
+    return true;
+}
+
+bool DoskDictionary::dropStretchMarks(std::string& text, std::vector<std::size_t>& droppedBlanks,
+                                      const std::vector<DoskWord>& path) const
+{
+    // ー in EUC-JP, and whether the two bytes before an offset are hiragana.
+    constexpr unsigned char MARK_1 = 0xA1, MARK_2 = 0xBC;
+    auto afterHiragana = [&text](std::size_t at) {
+        return at >= 2 && static_cast<unsigned char>(text[at - 2]) == 0xA4;
+    };
+    std::vector<std::size_t> marks;
+    for (const DoskWord& word : path) {
+        std::size_t at = static_cast<std::size_t>(word.offset);
+        if (at + 1 >= text.size() || static_cast<unsigned char>(text[at]) != MARK_1 ||
+            static_cast<unsigned char>(text[at + 1]) != MARK_2 || !afterHiragana(at))
+            continue;
+        // The word's whole run of marks goes (すごーーい).
+        const std::size_t end = at + static_cast<std::size_t>(word.length);
+        for (; at + 1 < end && static_cast<unsigned char>(text[at]) == MARK_1 &&
+               static_cast<unsigned char>(text[at + 1]) == MARK_2;
+             at += 2)
+            marks.push_back(at);
+    }
+    if (marks.empty()) return false;
+    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
+        text.erase(*mark, 2);
+        for (std::size_t& blank : droppedBlanks)
+            if (blank > *mark) blank -= 2;
+    }
     return true;
 }
 

@@ -127,6 +127,13 @@ private:
     // foldKeyboardForms, noting where each blank went (byte offsets in the
     // folded text).
     void foldKeyboardForms(std::string& text, std::vector<std::size_t>& droppedBlanks) const;
+    // A long-vowel mark that a casual writer stretches a hiragana word with
+    // (ひまー, すごーい, できますかー) is no word: where the path starts a
+    // word with it right after hiragana, it leaves the text (the blanks'
+    // offsets follow) and true asks for the path again.  A mark inside a
+    // word (るーたー, read as ルーター) stays.
+    bool dropStretchMarks(std::string& text, std::vector<std::size_t>& droppedBlanks,
+                          const std::vector<DoskWord>& path) const;
     // A blank stays where it closed a sentence: after an interjection or a
     // final particle (ありがとう　パンの値段は...), what follows is a sentence
     // of its own.  The blank goes back into the text and into the path as

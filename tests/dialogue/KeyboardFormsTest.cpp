@@ -2,7 +2,8 @@
 // the case and width of Latin letters, blanks between words, a hyphen or a
 // blank inside a Latin name, なんですか beside 何ですか, おすすめ beside
 // お勧め, おいくら beside いくら, 〜ばいいか beside 〜ばいいですか, a
-// loanword in hiragana beside katakana.  The titles of the desk
+// loanword in hiragana beside katakana, a noun in kana beside its kanji, a
+// word stretched with ー beside the plain word.  The titles of the desk
 // (tests/data/keyboard_knowledge.txt) are
 // written as FAQ authors write them, Latin names in full width between
 // full-width blanks; it is compiled with the install tree's analyser, and
@@ -60,7 +61,8 @@ TEST_F(KeyboardFormsTest, WhatAKeyboardVariesGetsTheReplyOfThePlainForm)
         {u8"電子メールでお問い合わせいただけます。",
          {u8"e-mailで問い合わせできますか", u8"emailで問い合わせできますか", u8"E-Mailで問い合わせできますか"}},
         {u8"年会費は千円です。",
-         {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか", u8"りょうきんはいくらですか"}},
+         {u8"料金はいくらですか", u8"料金はおいくらですか", u8"料金はおいくらくらいですか", u8"りょうきんはいくらですか",
+          u8"料金はいくらですかー？"}},
         {u8"二階の総合窓口でお尋ねください。",
          {u8"どの窓口に行けばいいですか", u8"どの窓口に行けばいいか教えてください", u8"どの窓口に行けばいいか"}},
         // Loanwords left in hiragana, one the author's synonym in hiragana.

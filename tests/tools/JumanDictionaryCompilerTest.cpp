@@ -176,6 +176,11 @@ TEST(JumanDictionaryCompilerTest, InstalledDictionaryReadsCommonFormsOfAsking)
         {"りょうきんはいくら", {"料金", "は", "いくら"}},
         {"かいやくしたい", {"解約", "する", "たい"}},
         {"きかんはいつまで", {"きかん", "は", "いつまで"}},
+        // A hiragana word stretched with long-vowel marks is the word; the
+        // blank after it still closes the sentence where it stood.
+        {"予約できますかー", {"予約", "できる", "ます", "か"}},
+        {"すごーーい", {"すごい"}},
+        {"ありがとうー　料金はいくら", {"ありがとう", "　", "料金", "は", "いくら"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
