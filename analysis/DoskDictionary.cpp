@@ -488,22 +488,18 @@ bool DoskDictionary::findWords(std::string& text, std::vector<DoskWord>& path) c
 bool DoskDictionary::dropStretchMarks(std::string& text, std::vector<std::size_t>& droppedBlanks,
                                       const std::vector<DoskWord>& path) const
 {
-    // ー in EUC-JP, and whether the two bytes before an offset are hiragana.
-    constexpr unsigned char MARK_1 = 0xA1, MARK_2 = 0xBC;
-    auto afterHiragana = [&text](std::size_t at) {
-        return at >= 2 && static_cast<unsigned char>(text[at - 2]) == 0xA4;
+    // Whether the two bytes at an offset are ー in EUC-JP.
+    auto markAt = [&text](std::size_t at) {
+        return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA1 &&
+               static_cast<unsigned char>(text[at + 1]) == 0xBC;
     };
     std::vector<std::size_t> marks;
     for (const DoskWord& word : path) {
         std::size_t at = static_cast<std::size_t>(word.offset);
-        if (at + 1 >= text.size() || static_cast<unsigned char>(text[at]) != MARK_1 ||
-            static_cast<unsigned char>(text[at + 1]) != MARK_2 || !afterHiragana(at))
-            continue;
-        // The word's whole run of marks goes (すごーーい).
-        const std::size_t end = at + static_cast<std::size_t>(word.length);
-        for (; at + 1 < end && static_cast<unsigned char>(text[at]) == MARK_1 &&
-               static_cast<unsigned char>(text[at + 1]) == MARK_2;
-             at += 2)
+        // Only a word that starts right after hiragana (row 0xA4); its
+        // whole run of marks goes (すごーーい).
+        if (at < 2 || static_cast<unsigned char>(text[at - 2]) != 0xA4) continue;
+        for (const std::size_t end = at + static_cast<std::size_t>(word.length); at < end && markAt(at); at += 2)
             marks.push_back(at);
     }
     if (marks.empty()) return false;
