@@ -135,8 +135,12 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
     noted.namedCover = namedCover(ranking, best);
     const bool byNames = !clear && !inReplyContext && best.replies == 0.0 && margin >= bounds.namedMargin &&
                          best.topicCover >= bounds.namedTopicCover && noted.namedCover >= bounds.namedCover;
+    // Every word of the title found in the question (the cover is a sum of
+    // shares, so allow for rounding).
+    const bool wholeTitle = !clear && !byNames && !inReplyContext && best.titleCover >= 1.0 - 1e-9 &&
+                            margin >= bounds.wholeTitleMargin;
     bool byReplies = false;
-    if (!clear && !byNames && margin > 0.0 && !inReplyContext) {
+    if (!clear && !byNames && !wholeTitle && margin > 0.0 && !inReplyContext) {
         const TitleSearch& search = knowledge->titleSearch();
         int shown = 0;
         noted.replyCover = search.replyCover(best.topic, ranking, &shown);
@@ -146,7 +150,7 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         byReplies = shown >= 2 && noted.replyCover >= bounds.replyCover &&
                     noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
     }
-    if ((clear || byNames || byReplies) && title->hasReplyKind(FORM_D)) {
+    if ((clear || byNames || wholeTitle || byReplies) && title->hasReplyKind(FORM_D)) {
         TopicUnit unit;
         unit.setHit(title, GRADED_HIT);
         unit.kind() = TopicUnit::KIND_HIT;
@@ -155,9 +159,10 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         candidate.flagWord() = NAMED_THINGS;
         candidate.hitLevel() = 0;
         request.setManyCandidates(0);
-        return decide(clear     ? Decision::ANSWERED
-                      : byNames ? Decision::ANSWERED_BY_NAMES
-                                : Decision::ANSWERED_BY_REPLIES,
+        return decide(clear        ? Decision::ANSWERED
+                      : byNames    ? Decision::ANSWERED_BY_NAMES
+                      : wholeTitle ? Decision::ANSWERED_BY_WHOLE_TITLE
+                                   : Decision::ANSWERED_BY_REPLIES,
                       {index, static_cast<std::int32_t>(candidate.topicUnits().size() - 1), 0});
     }
     if (next && margin < bounds.margin && best.topicCover >= bounds.askBackCover &&

@@ -8,7 +8,8 @@
 //   - a topic that stands clearly above every other and covers enough of
 //     the question answers it (one that covers nearly all of it need
 //     stand less far above; one that stands further above need cover
-//     less, where what it covers is the things the base names);
+//     less, where what it covers is the things the base names, or
+//     where the question holds one of its titles whole);
 //   - where the turn's search found a title by the things the question
 //     names (in other words than the title's), that topic answers only
 //     when the graded search ranks it first too;
@@ -49,6 +50,11 @@ public:
         double namedMargin = 0.25;
         double namedTopicCover = 0.3;
         double namedCover = 0.2;
+        // A question that holds a title whole asks what that title asks,
+        // whatever else it tells: its topic answers at any cover where it
+        // stands this far clear (a base of one short title a topic covers
+        // little of a long question).
+        double wholeTitleMargin = 0.4;
         // What a topic's replies added to its score (a topic of few titles)
         // is weaker evidence than its titles: the margin it needs grows by
         // this share of it.
@@ -75,6 +81,7 @@ public:
         CONFIRMED,       // the own search's reading in other words, ranked first too
         ANSWERED,        // the best topic stands clear and covers enough
         ANSWERED_BY_NAMES,    // the best topic stands further clear and covers the things named
+        ANSWERED_BY_WHOLE_TITLE,  // the question holds the best topic's title whole, far clear of the next
         ANSWERED_BY_REPLIES,  // the best topic's replies use the question's words
         ASKED_BACK,      // two topics fit about alike
         DECLINED,        // too weak a fit: left to the conversation acts and the fallback

@@ -192,6 +192,12 @@ std::string decisionText(const TitleChoice::Trace& choice)
                "), but " + fixed(choice.namedCover) + " of the question's weight with words the base names (needs " +
                fixed(b.namedCover) + ")";
         break;
+    case TitleChoice::Decision::ANSWERED_BY_WHOLE_TITLE:
+        text = "answered with its best topic by a title the question holds whole: it stands " +
+               fixed(choice.margin) + " above the next (needs " +
+               fixed(b.wholeTitleMargin) +
+               ") and covers " + fixed(choice.ranking.hits.front().topicCover) + " of the question";
+        break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
         text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
                " above the next and covers " + fixed(choice.ranking.hits.front().topicCover) +
@@ -217,7 +223,8 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(fullCover ? b.fullCover : b.topicCover) + " of the question" + best +
                ", nor " + fixed(b.namedMargin) + " above it while covering " + fixed(b.namedTopicCover) +
                " with words the base names for " + fixed(b.namedCover) + " of the question's weight (" +
-               fixed(choice.namedCover) + "), nor do its replies use " + fixed(b.replyCover) +
+               fixed(choice.namedCover) + "), nor does the question hold a title of it whole while it stands " +
+               fixed(b.wholeTitleMargin) + " above the next, nor do its replies use " + fixed(b.replyCover) +
                " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
                fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
                "); the conversation acts and the fallback answer";

@@ -234,9 +234,33 @@ title X_Y_N source=自習室は無料ですか
     EXPECT_EQ(unnamed.rfind("declined", 0), 0u) << unnamed;
     EXPECT_NE(unnamed.find("names for 0.20 of the question's weight (0.00)"), std::string::npos) << unnamed;
     // A topic of one title stands clear partly by its replies, weaker
-    // evidence than titles: it does not answer so long a question so.
+    // evidence than titles: it does not answer so long a question by names.
     const std::string thin = decision(u8"先週引っ越してきた者です。駐車場は何台ぐらいとめられますか");
-    EXPECT_EQ(thin.rfind("declined", 0), 0u) << thin;
+    EXPECT_EQ(thin.find("by the things it names"), std::string::npos) << thin;
+}
+
+// A question that holds a title whole asks what the title asks, whatever
+// it tells besides: in a desk of one short title a topic that covers
+// little of a long question, the topic answers where it stands far clear,
+// and only there.
+TEST_F(TitleChoiceTest, AQuestionHoldingATitleWholeIsAnsweredByItsTopicWhereItStandsFarClear)
+{
+    const char8_t* parking = u8"先週引っ越してきた者です。駐車場は何台ぐらいとめられますか";
+    EXPECT_EQ(firstReply(parking), euc(u8"駐車場は３０台分あります。"));
+    const TurnTrace held = tracedTurn(parking);
+    EXPECT_EQ(held.decision.rfind("answered with its best topic by a title the question holds whole", 0), 0u)
+        << held.decision;
+    ASSERT_FALSE(held.nearest.empty());
+    EXPECT_LT(held.nearest.front().topicCover, 0.5);
+    // Both deadlines' titles held whole: neither stands clear of the other.
+    const TurnTrace both = tracedTurn(u8"先週引っ越してきた者です。本の返却期限と貸出期限はいつですか");
+    EXPECT_EQ(both.decision.find("holds whole"), std::string::npos) << both.decision;
+    EXPECT_TRUE(both.answerTopic.empty()) << both.decision;
+    // As far clear, but holding part of the title only (忘れ物 without 窓口).
+    const TurnTrace part = tracedTurn(u8"先週引っ越してきた者です。忘れ物をしたのですが、どうすればいいですか");
+    EXPECT_EQ(part.decision.rfind("declined", 0), 0u) << part.decision;
+    ASSERT_GE(part.nearest.size(), 2u);
+    EXPECT_GE(part.nearest[1].margin, 0.4);
 }
 
 // A desk whose topics have a title each (a FAQ's questions) is known by
