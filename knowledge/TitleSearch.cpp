@@ -52,6 +52,17 @@ bool asks(const Morpheme& word)
     return asks(word.keyFormRef());
 }
 
+// どれくらい and どのくらい (ぐらい, 位) ask the same degree, though the
+// analyser reads どれ as a pronoun and どの as an adnominal: the two words
+// at k are one asking term, keyed as the title search keys it.
+bool asksDegree(const MorphemeList& words, std::size_t k)
+{
+    static const std::set<std::string_view> WHICH = {"どれ", "どの"};
+    static const std::set<std::string_view> DEGREE = {"くらい", "ぐらい", "位"};
+    return k + 1 < words.size() && WHICH.count(words.at(k).surfaceRef()) != 0 &&
+           DEGREE.count(words.at(k + 1).surfaceRef()) != 0;
+}
+
 // The verb of a compound particle after に (について, に関して, に対して,
 // によって): it relates the words around it and names nothing.
 bool relatesOnly(const MorphemeList& words, std::size_t k)
@@ -243,8 +254,19 @@ std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
     const std::vector<bool> setAside = contrasted(words.words());
     std::vector<Term> terms;
     std::set<std::string> seen;
+    static const std::string DEGREE = "どのくらい";
     for (std::size_t k = 0; k < words.size(); ++k) {
         const Morpheme& word = words.at(k);
+        if (!setAside[k] && asksDegree(words, k)) {
+            if (seen.insert(DEGREE).second) {
+                Term term;
+                term.key = DEGREE;
+                term.surface = std::string(word.surfaceRef()) + std::string(words.at(k + 1).surfaceRef());
+                terms.push_back(std::move(term));
+            }
+            ++k;
+            continue;
+        }
         if (!canName(word) || setAside[k] || relatesOnly(words, k))
             continue;
         std::string key(word.keyFormRef());

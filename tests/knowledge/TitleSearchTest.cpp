@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -143,6 +144,26 @@ TEST_F(TitleSearchTest, TopicsAnsweringFromOneTableRankAsOneAnswerHoldingTheWord
     for (std::size_t k = 1; k < fee.hits.size(); ++k)
         EXPECT_NE(fee.hits[k].topic->getReplyTable(), fee.hits[0].topic->getReplyTable());
     EXPECT_TRUE(fee.hits.size() == 1 || fee.hits[0].score - fee.hits[1].score > 0.2);
+}
+
+// どれくらい and どのくらい (ぐらい, 位) ask the same degree, though the
+// analyser reads どれ as a pronoun and どの as an adnominal: a title that
+// says one holds a question that says another.  どれ alone asks which.
+TEST_F(TitleSearchTest, HowMuchAsksTheSameWhicheverWayItIsSpelt)
+{
+    const auto keys = [this](const char8_t* question) {
+        std::vector<std::string> found;
+        for (const TitleSearch::Term& term : rank(question).terms)
+            found.push_back(term.key);
+        return found;
+    };
+    const std::vector<std::string> plain = keys(u8"返却期限はどのくらい先ですか");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), euc(u8"どのくらい")), 1) << plain.size();
+    for (const char8_t* spelt : {u8"返却期限はどれくらい先ですか", u8"返却期限はどれぐらい先ですか",
+                                 u8"返却期限はどのぐらい先ですか", u8"返却期限はどの位先ですか"})
+        EXPECT_EQ(keys(spelt), plain) << reinterpret_cast<const char*>(spelt);
+    const std::vector<std::string> which = keys(u8"どれが返却期限ですか");
+    EXPECT_NE(std::find(which.begin(), which.end(), euc(u8"どれ")), which.end());
 }
 
 TEST_F(TitleSearchTest, ACompoundParticleNamesNothing)
