@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -41,7 +42,7 @@ bool asks(std::string_view key)
 {
     static const std::set<std::string_view> ASKING = {
         "いくら", "いつ", "どこ", "どれ", "どちら", "どっち", "どう", "どうして", "なぜ", "どんな", "どのくらい",
-        "どれくらい", "どの位", "どれ位", "いかが", "誰", "だれ",
+        "どれくらい", "どの位", "どれ位", "いかが", "誰", "だれ", "なんで", "どういう",
     };
     static const std::string WHAT = "何";
     return ASKING.count(key) != 0 || (key.size() > WHAT.size() && key.substr(0, WHAT.size()) == WHAT);
@@ -50,6 +51,18 @@ bool asks(std::string_view key)
 bool asks(const Morpheme& word)
 {
     return asks(word.keyFormRef());
+}
+
+// The asking words a visitor says for one question in another register
+// (なんで for なぜ, どっち for どちら), keyed as one term: the kind of
+// question is the same to whoever asks it.
+const std::string& askedAlike(const std::string& key)
+{
+    static const std::map<std::string, std::string> ALIKE = {
+        {"なんで", "なぜ"}, {"どうして", "なぜ"}, {"どっち", "どちら"}, {"だれ", "誰"}, {"どういう", "どんな"},
+    };
+    const auto found = ALIKE.find(key);
+    return found == ALIKE.end() ? key : found->second;
 }
 
 // どれくらい and どのくらい (ぐらい, 位) ask the same degree, though the
@@ -272,6 +285,8 @@ std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
         std::string key(word.keyFormRef());
         if (key.empty())
             key = std::string(word.surfaceRef());
+        if (!word.isKnowledgeWord())
+            key = askedAlike(key);
         if (key.empty() || (!word.isKnowledgeWord() && framesOnly(key)) || !seen.insert(key).second)
             continue;
         Term term;

@@ -146,10 +146,12 @@ TEST_F(TitleSearchTest, TopicsAnsweringFromOneTableRankAsOneAnswerHoldingTheWord
     EXPECT_TRUE(fee.hits.size() == 1 || fee.hits[0].score - fee.hits[1].score > 0.2);
 }
 
-// どれくらい and どのくらい (ぐらい, 位) ask the same degree, though the
-// analyser reads どれ as a pronoun and どの as an adnominal: a title that
-// says one holds a question that says another.  どれ alone asks which.
-TEST_F(TitleSearchTest, HowMuchAsksTheSameWhicheverWayItIsSpelt)
+// An asking word asks the same in every register and spelling a visitor
+// uses: どれくらい and どのくらい (ぐらい, 位), though the analyser reads どれ
+// as a pronoun and どの as an adnominal; なんで, どうして and なぜ; どっち
+// and どちら.  A title that says one holds a question that says another.
+// どれ alone asks which.
+TEST_F(TitleSearchTest, AnAskingWordAsksTheSameWhicheverWayItIsSaid)
 {
     const auto keys = [this](const char8_t* question) {
         std::vector<std::string> found;
@@ -162,6 +164,11 @@ TEST_F(TitleSearchTest, HowMuchAsksTheSameWhicheverWayItIsSpelt)
     for (const char8_t* spelt : {u8"返却期限はどれくらい先ですか", u8"返却期限はどれぐらい先ですか",
                                  u8"返却期限はどのぐらい先ですか", u8"返却期限はどの位先ですか"})
         EXPECT_EQ(keys(spelt), plain) << reinterpret_cast<const char*>(spelt);
+    const std::vector<std::string> why = keys(u8"なぜ延長できないのですか");
+    EXPECT_NE(std::find(why.begin(), why.end(), euc(u8"なぜ")), why.end());
+    EXPECT_EQ(keys(u8"なんで延長できないの"), why);
+    EXPECT_EQ(keys(u8"どうして延長できないんですか"), why);
+    EXPECT_EQ(keys(u8"返却と延長、どっちが先？"), keys(u8"返却と延長、どちらが先？"));
     const std::vector<std::string> which = keys(u8"どれが返却期限ですか");
     EXPECT_NE(std::find(which.begin(), which.end(), euc(u8"どれ")), which.end());
 }
