@@ -774,7 +774,11 @@ bool DcaHandler80000::apply(Candidate* candidate, CDictionary* knowledge)
             found = true;
         }
     }
-    if (!found && knowledge) {
+    // A subject the desk declines, named as such, answers with its own
+    // title in a later pass: the network's class of the word (政治 as a kind
+    // of 保険) must not take the question to another topic first.
+    const Entity* declined = firstBoundEntityWithFlag(*sentence, 4);
+    if (!found && knowledge && !(declined && ownTitle(*declined))) {
         const NounClassList classes = sentence->classifyNouns(*knowledge);
         for (const NounClass& nounClass : classes.items()) {
             Entity* entity = entityOf(nounClass.classEntity());

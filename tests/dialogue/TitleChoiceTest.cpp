@@ -263,6 +263,34 @@ TEST_F(TitleChoiceTest, AQuestionHoldingATitleWholeIsAnsweredByItsTopicWhereItSt
     EXPECT_GE(part.nearest[1].margin, 0.4);
 }
 
+// A subject the desk declines answers with its own title when a visitor
+// names it, though the network puts the word in the class of a topic the
+// base holds (政治 as a kind of 保険): the class reading is for words the
+// base does not know.
+TEST(DeclinedSubjectTest, ASubjectTheDeskDeclinesIsDeclinedThoughItsClassIsATopic)
+{
+    const std::string declined = reinterpret_cast<const char*>(u8R"(
+entity 保険
+entity 政治 flags=4
+table 保険表
+group 0
+entry 館内での事故には施設の保険が適用されます。
+table 辞退表
+group 0
+entry 申し訳ありません、そのお話はこちらではお答えできかねます。
+topic 保険 table=保険表 entities=保険
+title X_A_N source=保険は？
+topic 辞退 table=辞退表 entities=政治
+title X_A_A source=政治 x=政治
+)");
+    test::ServedTestBase base(readSource() + declined, "declined-library.pdata");
+    ASSERT_TRUE(base.ready());
+    for (const char8_t* question : {u8"政治", u8"政治の話をしましょう"})
+        EXPECT_EQ(base.firstReply(question), euc(u8"申し訳ありません、そのお話はこちらではお答えできかねます。"))
+            << reinterpret_cast<const char*>(question);
+    EXPECT_EQ(base.firstReply(u8"保険はありますか"), euc(u8"館内での事故には施設の保険が適用されます。"));
+}
+
 // A desk whose topics have a title each (a FAQ's questions) is known by
 // its replies too; what they add to a topic's score is weaker evidence
 // than a title, so the topic must stand clearer by half of it to answer.
