@@ -145,9 +145,11 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         int shown = 0;
         noted.replyCover = search.replyCover(best.topic, ranking, &shown);
         noted.nextReplyCover = next ? search.replyCover(next->topic, ranking) : 0.0;
-        // One word is what the ranking already weighed; the replies must
-        // bear out more than that.
-        byReplies = shown >= 2 && noted.replyCover >= bounds.replyCover &&
+        // One word is what the ranking already weighed, and two a reply
+        // happens to use (財布, 忘れ) are as often another topic's: the
+        // replies must bear out more than that.
+        noted.replyWords = shown;
+        byReplies = shown >= bounds.replyWords && noted.replyCover >= bounds.replyCover &&
                     noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
     }
     if ((clear || byNames || wholeTitle || byReplies) && title->hasReplyKind(FORM_D)) {

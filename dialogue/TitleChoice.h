@@ -70,6 +70,8 @@ public:
         // next topic's replies.
         double replyCover = 0.6;
         double replyMargin = 0.25;
+        // ... with this many of the question's words.
+        int replyWords = 3;
     };
 
     // What the stage decided, for the one who explains a turn.
@@ -104,6 +106,7 @@ public:
         // topic use (weighed only where the covers fall short).
         double replyCover = 0.0;
         double nextReplyCover = 0.0;
+        int replyWords = 0;  // how many of the question's words the best topic's replies use
         // How much of the question's weight the best topic covers with the
         // things the base names.
         double namedCover = 0.0;

@@ -202,7 +202,8 @@ std::string decisionText(const TitleChoice::Trace& choice)
         text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
                " above the next and covers " + fixed(choice.ranking.hits.front().topicCover) +
                " of the question, but its replies use " + fixed(choice.replyCover) + " of the question's weight (needs " +
-               fixed(b.replyCover) + "), " + fixed(choice.replyCover - choice.nextReplyCover) +
+               fixed(b.replyCover) + ") with " + std::to_string(choice.replyWords) + " of its words (needs " +
+               std::to_string(b.replyWords) + "), " + fixed(choice.replyCover - choice.nextReplyCover) +
                " more than the next topic's (needs " + fixed(b.replyMargin) + ")";
         break;
     case TitleChoice::Decision::ASKED_BACK:
@@ -225,8 +226,9 @@ std::string decisionText(const TitleChoice::Trace& choice)
                " with words the base names for " + fixed(b.namedCover) + " of the question's weight (" +
                fixed(choice.namedCover) + "), nor does the question hold a title of it whole while it stands " +
                fixed(b.wholeTitleMargin) + " above the next, nor do its replies use " + fixed(b.replyCover) +
-               " of the question's weight, " + fixed(b.replyMargin) + " more than the next topic's (they use " +
-               fixed(choice.replyCover) + " and " + fixed(choice.nextReplyCover) +
+               " of the question's weight with " + std::to_string(b.replyWords) + " of its words, " +
+               fixed(b.replyMargin) + " more than the next topic's (they use " + fixed(choice.replyCover) +
+               " with " + std::to_string(choice.replyWords) + " and " + fixed(choice.nextReplyCover) +
                "); the conversation acts and the fallback answer";
         break;
     }

@@ -110,6 +110,12 @@ TEST_F(TitleChoiceTest, AWeakFitAnswersWhereTheTopicsOwnReplyUsesTheQuestionsWor
     // The same reply's words, with nothing that ranks its topic first, are
     // still left to the conversation acts.
     EXPECT_EQ(firstReply(u8"財布をなくしたので交番の場所を教えて"), euc(u8"そうなんですね。"));
+    // Two words a reply happens to use (財布, 忘れ) are as often another
+    // topic's: the replies answer only where they use three of the question's.
+    const TurnTrace two = tracedTurn(u8"財布を忘れたのですが聞けますか");
+    EXPECT_EQ(two.decision.rfind("declined", 0), 0u) << two.decision;
+    EXPECT_NE(two.decision.find("(they use 0.75 with 2 and"), std::string::npos)
+        << two.decision;
 }
 
 TEST_F(TitleChoiceTest, TwoTopicsThatFitAlikeMakeTheDeskAskBack)
