@@ -80,6 +80,14 @@ protected:
         return base.titleSearch().rank(sentences.empty() ? MorphemeList() : sentences.front()->words());
     }
     TitleSearch::Ranking rank(const char8_t* question) { return rank(*s_base, question); }
+    // The keys of the question's terms, in order.
+    std::vector<std::string> keys(const char8_t* question)
+    {
+        std::vector<std::string> found;
+        for (const TitleSearch::Term& term : rank(question).terms)
+            found.push_back(term.key);
+        return found;
+    }
     static std::string topicOf(const TitleSearch::Hit& hit)
     {
         for (const auto& [name, topic] : s_base->topics())
@@ -153,12 +161,6 @@ TEST_F(TitleSearchTest, TopicsAnsweringFromOneTableRankAsOneAnswerHoldingTheWord
 // どれ alone asks which.
 TEST_F(TitleSearchTest, AnAskingWordAsksTheSameWhicheverWayItIsSaid)
 {
-    const auto keys = [this](const char8_t* question) {
-        std::vector<std::string> found;
-        for (const TitleSearch::Term& term : rank(question).terms)
-            found.push_back(term.key);
-        return found;
-    };
     const std::vector<std::string> plain = keys(u8"返却期限はどのくらい先ですか");
     EXPECT_EQ(std::count(plain.begin(), plain.end(), euc(u8"どのくらい")), 1) << plain.size();
     for (const char8_t* spelt : {u8"返却期限はどれくらい先ですか", u8"返却期限はどれぐらい先ですか",
@@ -177,12 +179,6 @@ TEST_F(TitleSearchTest, ACompoundParticleNamesNothing)
 {
     // について and に関して relate the deadline to the question; their
     // verbs (付く, 関する) are no words a topic could hold.
-    const auto keys = [this](const char8_t* question) {
-        std::vector<std::string> found;
-        for (const TitleSearch::Term& term : rank(question).terms)
-            found.push_back(term.key);
-        return found;
-    };
     EXPECT_EQ(keys(u8"返却期限について知りたい"), keys(u8"返却期限を知りたい"));
     EXPECT_EQ(keys(u8"返却期限に関して知りたい"), keys(u8"返却期限を知りたい"));
 }
