@@ -114,6 +114,10 @@ TEST_F(BakeryVisitTest, ABreadChangedHalfWayIsTheBreadBooked)
          {"土曜日の朝8時でお願いします", "食パン予約表", {"「土曜日の朝８時」"}, {"でお願い"}},
          {"えっと、クロワッサンでお願いします", "クロワッサン予約表", {"「土曜日の朝８時」", "お名前"}, {}},
          {"はい、田中です", "クロワッサン予約表", {"クロワッサンを", "「田中」"}, {"食パン"}}},
+        // An answer the hours' replies use three words of (土曜日, 午前,
+        // ８時) is still the reservation's time.
+        {{"食パンを予約したいです", "食パン予約表", {}, {}},
+         {"土曜日の午前8時でお願いします", "食パン予約表", {"「土曜日の午前８時」"}, {}}},
         // Before the time is given a change starts the other bread's steps.
         {{"メロンパンを予約したい", "メロンパン予約表", {}, {}},
          {"やっぱりクロワッサンがいいです", "クロワッサン予約表", {"クロワッサンですね", "日にち"}, {}},
