@@ -194,9 +194,8 @@ std::string decisionText(const TitleChoice::Trace& choice)
         break;
     case TitleChoice::Decision::ANSWERED_BY_WHOLE_TITLE:
         text = "answered with its best topic by a title the question holds whole: it stands " +
-               fixed(choice.margin) + " above the next (needs " +
-               fixed(b.wholeTitleMargin) +
-               ") and covers " + fixed(choice.ranking.hits.front().topicCover) + " of the question";
+               fixed(choice.margin) + " above the next (needs " + fixed(b.wholeTitleMargin) + ") and covers " +
+               fixed(choice.ranking.hits.front().topicCover) + " of the question";
         break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
         text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
