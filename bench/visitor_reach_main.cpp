@@ -43,6 +43,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -422,13 +423,20 @@ std::vector<Question> readGuests(const std::string& guests, const std::string& t
 // would write it: each fact's topic keeps only its first title and the
 // terms are gone; the conversation's own topics stay whole.  Written next
 // to the compiled base and compiled with kb-compile; empty on failure.
+// Each run writes files of its own (two runs at once must not read each
+// other's half-written base) and removes them when it is done.
+std::vector<std::string> scratchFiles;
+
 std::string oneTitleBase(const std::string& name, const std::string& folder)
 {
     std::set<std::string> facts;
     for (const Question& fact : readVisitors(folder + "topics.tsv"))
         facts.insert(fact.expected);
     std::ifstream in(folder + "knowledge.txt");
-    const std::string stem = std::string(QUIBO_BINARY_DIR) + "/blind/" + name + "-one-title";
+    const std::string stem =
+        std::string(QUIBO_BINARY_DIR) + "/blind/" + name + "-one-title-" + std::to_string(getpid());
+    scratchFiles.push_back(stem + ".txt");
+    scratchFiles.push_back(stem + ".pdata");
     std::ofstream out(stem + ".txt");
     bool fact = false, titled = false;
     for (std::string line; std::getline(in, line);) {
@@ -603,5 +611,7 @@ int main(int argc, char** argv)
     // report is the program's own lines.
     for (const Base& base : bases)
         measure(base, misses);
+    for (const std::string& file : scratchFiles)
+        std::remove(file.c_str());
     return failedBases ? 1 : 0;
 }
