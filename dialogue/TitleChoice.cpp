@@ -126,8 +126,16 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
                                             [](const Candidate& other) { return other.getContext() != nullptr; });
     noted.inReplyContext = inReplyContext;
     const bool fullyCovered = !inReplyContext && best.topicCover >= bounds.fullCover;
+    // A topic of few titles gains score from its replies, which raises the
+    // margin it needs; where its titles cover the question far better than
+    // any other topic's, the score's lead is the titles' own, not theirs.
+    double otherCover = 0.0;
+    for (std::size_t k = 1; k < ranking.hits.size(); ++k)
+        otherCover = std::max(otherCover, ranking.hits[k].topicCover);
+    noted.titlesClear = best.replies > 0.0 && best.topicCover >= bounds.titlesClearCover &&
+                        best.topicCover - otherCover >= bounds.titlesClearLead;
     noted.neededMargin = (fullyCovered ? bounds.fullCoverMargin : bounds.margin) +
-                         bounds.replyEvidenceMargin * best.replies;
+                         (noted.titlesClear ? 0.0 : bounds.replyEvidenceMargin * best.replies);
     const bool clear = margin >= noted.neededMargin &&
                        best.topicCover >= (inReplyContext ? bounds.contextCover : bounds.topicCover);
     // A margin the replies raised is weaker evidence than the titles': it

@@ -59,6 +59,11 @@ public:
         // is weaker evidence than its titles: the margin it needs grows by
         // this share of it.
         double replyEvidenceMargin = 0.5;
+        // ... except where the topic's titles alone stand clear: they cover
+        // this share of the question, and this much more than any other
+        // topic's titles do.
+        double titlesClearCover = 0.6;
+        double titlesClearLead = 0.3;
         // While the desk waits for the visitor's answer to its own
         // question, the best topic must cover this share to take the turn.
         double contextCover = 0.9;
@@ -98,8 +103,11 @@ public:
         int candidate = -1;
         TitleSearch::Ranking ranking;
         double margin = 0.0;
-        // The margin the best topic needed to answer alone.
+        // The margin the best topic needed to answer alone, and whether its
+        // titles stood clear of every other topic's by their cover alone
+        // (its replies then did not raise that margin).
         double neededMargin = 0.0;
+        bool titlesClear = false;
         // The desk was waiting for the visitor's answer to its own question.
         bool inReplyContext = false;
         // How much of the question the replies of the best and the next

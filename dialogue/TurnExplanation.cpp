@@ -182,8 +182,12 @@ std::string decisionText(const TitleChoice::Trace& choice)
         break;
     case TitleChoice::Decision::ANSWERED:
         text = "answered with its best topic: it stands " + fixed(choice.margin) + " above the next (needs " +
-               fixed(choice.neededMargin) + ") and covers " + fixed(choice.ranking.hits.front().topicCover) +
-               " of the question (needs " + fixed(b.topicCover) + ")";
+               fixed(choice.neededMargin) +
+               (choice.titlesClear ? ", its titles covering the question " + fixed(b.titlesClearLead) +
+                                         " or more beyond any other topic's, so its replies did not raise it"
+                                   : std::string()) +
+               ") and covers " + fixed(choice.ranking.hits.front().topicCover) + " of the question (needs " +
+               fixed(b.topicCover) + ")";
         break;
     case TitleChoice::Decision::ANSWERED_BY_NAMES:
         text = "answered with its best topic by the things it names: it stands " + fixed(choice.margin) +

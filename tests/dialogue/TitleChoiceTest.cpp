@@ -178,16 +178,18 @@ TEST_F(TitleChoiceTest, ATopicCoveringTheWholeQuestionNeedsASmallerMarginToAnswe
 {
     const struct {
         const char8_t* question;
-        double margin;  // before what the topic's replies add
+        double margin;       // before what the topic's replies add
+        bool titlesClear;    // the title alone stands clear: the replies add nothing
     } cases[] = {
-        {u8"本を返すのはいつまでですか", 0.12},  // covers 0.88 of the question
-        {u8"カードの作成方法", 0.2},              // covers 0.55
+        {u8"本を返すのはいつまでですか", 0.12, true},  // covers 0.88 of the question
+        {u8"カードの作成方法", 0.2, false},             // covers 0.55
     };
     for (const auto& one : cases) {
         const TurnTrace trace = tracedTurn(one.question);
         ASSERT_FALSE(trace.nearest.empty()) << reinterpret_cast<const char*>(one.question);
         char needed[64];
-        std::snprintf(needed, sizeof needed, "(needs %.2f)", one.margin + 0.5 * trace.nearest.front().replies);
+        std::snprintf(needed, sizeof needed, one.titlesClear ? "(needs %.2f, its titles" : "(needs %.2f)",
+                      one.margin + (one.titlesClear ? 0.0 : 0.5 * trace.nearest.front().replies));
         EXPECT_EQ(trace.decision.rfind("answered with its best topic: it stands", 0), 0u) << trace.decision;
         EXPECT_NE(trace.decision.find(needed), std::string::npos) << trace.decision << " " << needed;
     }
@@ -299,43 +301,69 @@ title X_A_A source=政治 x=政治
 
 // A desk whose topics have a title each (a FAQ's questions) is known by
 // its replies too; what they add to a topic's score is weaker evidence
-// than a title, so the topic must stand clearer by half of it to answer.
-TEST(ThinTitleChoiceTest, ATopicRaisedByItsRepliesMustStandClearerToAnswer)
+// than a title, so the topic must stand clearer by half of it to answer,
+// unless its title alone covers the question far better than any other
+// topic's: there the lead is the title's own.
+TEST(ThinTitleChoiceTest, ATopicRaisedByItsRepliesMustStandClearerUnlessItsTitleAloneStandsClear)
 {
     const std::string thin = reinterpret_cast<const char*>(u8R"(
-entity 会員
-table 会費表
+table 同期表
 group 0
-entry 会員の月会費は３０００円です。学生の方は半額になります。
-table 入会表
+entry パソコンではブラウザで使います。パソコン専用のアプリはありません。スマホとパソコンのデータは自動で同期されます。
+table 概要表
 group 0
-entry 会員になるには窓口で申込書をご記入ください。本人確認書類が必要です。
-topic 会費 table=会費表 entities=会員
-title X_A_N source=会員の料金
-topic 入会 table=入会表 entities=会員
-title X_Y_N source=会員になるには
+entry この家計簿アプリはスマホでもパソコンでも無料で使えます。
+topic 同期 table=同期表
+title X_Y_N source=パソコンのアプリでも同期できますか
+topic 概要 table=概要表
+title X_Y_N source=どんなアプリがありますか
 )");
     test::ServedTestBase base(readSource() + thin, "thin-library.pdata");
     ASSERT_TRUE(base.ready());
-    EXPECT_EQ(base.firstReply(u8"会員になるには申込書がいりますか"),
-              euc(u8"会員になるには窓口で申込書をご記入ください。本人確認書類が必要です。"));
-    ChatService& service = base.service();
-    const std::string key = base.newKey("thin");
-    testing::internal::CaptureStdout();
-    ChatSession* session = service.openConversation(key, base.file());
-    ASSERT_NE(session, nullptr);
-    session->trace().wanted = true;
-    service.getReply(key, base.file(), euc(u8"会員になるには申込書がいりますか"), "", false);
-    const TurnTrace trace = session->trace();
-    service.closeConversation(key);
-    testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(trace.nearest.empty());
-    const double replies = trace.nearest.front().replies;
-    EXPECT_GT(replies, 0.0);
+    const auto traced = [&base](const char8_t* question) {
+        ChatService& service = base.service();
+        const std::string key = base.newKey("thin");
+        testing::internal::CaptureStdout();
+        ChatSession* session = service.openConversation(key, base.file());
+        TurnTrace trace;
+        if (session) {
+            session->trace().wanted = true;
+            service.getReply(key, base.file(), euc(question), "", false);
+            trace = session->trace();
+        }
+        service.closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(session, nullptr);
+        return trace;
+    };
+    // 無料 and アプリ are both topics' words: the best covers little more
+    // than the next, and its replies raise the margin it needs.
+    const TurnTrace raised = traced(u8"無料のアプリはありますか");
+    ASSERT_GE(raised.nearest.size(), 2u);
+    EXPECT_GT(raised.nearest[0].replies, 0.0);
     char needed[64];
-    std::snprintf(needed, sizeof needed, "(needs %.2f)", 0.2 + 0.5 * replies);
-    EXPECT_EQ(trace.decision.rfind("answered with its best topic: it stands", 0), 0u) << trace.decision;
-    EXPECT_NE(trace.decision.find(needed), std::string::npos) << trace.decision << " " << needed;
+    std::snprintf(needed, sizeof needed, "(needs %.2f)", 0.2 + 0.5 * raised.nearest[0].replies);
+    EXPECT_EQ(raised.decision.rfind("answered with its best topic: it stands", 0), 0u) << raised.decision;
+    EXPECT_NE(raised.decision.find(needed), std::string::npos) << raised.decision << " " << needed;
+    // At the same lead, 0.58, a fit the covers do not tell apart is not
+    // answered by the margin, and one the title alone covers is.
+    const TurnTrace held = traced(u8"アプリは無料で使えますか");
+    ASSERT_GE(held.nearest.size(), 2u);
+    EXPECT_LT(held.nearest[0].topicCover - held.nearest[1].topicCover, 0.3);
+    EXPECT_GT(held.nearest[1].margin, 0.2);
+    EXPECT_EQ(held.decision.rfind("answered with its best topic: it stands", 0), std::string::npos) << held.decision;
+    const char8_t* question = u8"パソコンで使うアプリはありますか";
+    EXPECT_EQ(base.firstReply(question),
+              euc(u8"パソコンではブラウザで使います。パソコン専用のアプリはありません。スマホとパソコンのデータは自動で"
+                  u8"同期されます。"));
+    const TurnTrace clear = traced(question);
+    ASSERT_GE(clear.nearest.size(), 2u);
+    const TurnTrace::Topic& best = clear.nearest[0];
+    const TurnTrace::Topic& next = clear.nearest[1];
+    EXPECT_LT(next.margin, 0.12 + 0.5 * best.replies);  // raised, it would not stand clear
+    EXPECT_GE(best.topicCover - next.topicCover, 0.3);
+    EXPECT_EQ(clear.decision.rfind("answered with its best topic: it stands", 0), 0u) << clear.decision;
+    EXPECT_NE(clear.decision.find("so its replies did not raise it"), std::string::npos) << clear.decision;
 }
 
 }  // namespace
