@@ -175,12 +175,15 @@ TEST_F(TitleSearchTest, AnAskingWordAsksTheSameWhicheverWayItIsSaid)
     EXPECT_NE(std::find(which.begin(), which.end(), euc(u8"どれ")), which.end());
 }
 
-TEST_F(TitleSearchTest, ACompoundParticleNamesNothing)
+TEST_F(TitleSearchTest, ACompoundParticleOrAHedgeNamesNothing)
 {
     // について and に関して relate the deadline to the question; their
     // verbs (付く, 関する) are no words a topic could hold.
     EXPECT_EQ(keys(u8"返却期限について知りたい"), keys(u8"返却期限を知りたい"));
     EXPECT_EQ(keys(u8"返却期限に関して知りたい"), keys(u8"返却期限を知りたい"));
+    // A hedge frames what is asked however it is spelt (かもしれない is
+    // written in kana far more often than 知れない).
+    EXPECT_EQ(keys(u8"返却期限を過ぎたかもしれません"), keys(u8"返却期限を過ぎた"));
 }
 
 TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
