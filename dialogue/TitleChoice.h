@@ -77,6 +77,12 @@ public:
         double replyMargin = 0.25;
         // ... with this many of the question's words.
         int replyWords = 3;
+        // A long question's words are in many topics' replies, so their
+        // shares tell little; a topic standing this far clear whose
+        // replies use this many of the question's words answers however
+        // much of it they cover.
+        double manyReplyWordsMargin = 0.3;
+        int manyReplyWords = 5;
     };
 
     // What the stage decided, for the one who explains a turn.

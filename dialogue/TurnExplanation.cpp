@@ -202,6 +202,16 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(choice.ranking.hits.front().topicCover) + " of the question";
         break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
+        // The replies' share answers first; else the number of words they use.
+        if (!(choice.replyWords >= b.replyWords && choice.replyCover >= b.replyCover &&
+              choice.replyCover - choice.nextReplyCover >= b.replyMargin)) {
+            text = "answered with its best topic by its replies: it stands " + fixed(choice.margin) +
+                   " above the next (needs " + fixed(b.manyReplyWordsMargin) + ") and its replies use " +
+                   std::to_string(choice.replyWords) + " of the question's words (needs " +
+                   std::to_string(b.manyReplyWords) + "), though it covers only " +
+                   fixed(choice.ranking.hits.front().topicCover) + " of the question";
+            break;
+        }
         text = "answered with its best topic by its replies: it stands only " + fixed(choice.margin) +
                " above the next and covers " + fixed(choice.ranking.hits.front().topicCover) +
                " of the question, but its replies use " + fixed(choice.replyCover) + " of the question's weight (needs " +
@@ -232,7 +242,8 @@ std::string decisionText(const TitleChoice::Trace& choice)
                " of the question's weight with " + std::to_string(b.replyWords) + " of its words, " +
                fixed(b.replyMargin) + " more than the next topic's (they use " + fixed(choice.replyCover) +
                " with " + std::to_string(choice.replyWords) + " and " + fixed(choice.nextReplyCover) +
-               "); the conversation acts and the fallback answer";
+               "), nor " + std::to_string(b.manyReplyWords) + " of its words while it stands " +
+               fixed(b.manyReplyWordsMargin) + " above the next; the conversation acts and the fallback answer";
         break;
     }
     if (choice.withdrawn)

@@ -366,5 +366,71 @@ title X_Y_N source=どんなアプリがありますか
     EXPECT_NE(clear.decision.find("so its replies did not raise it"), std::string::npos) << clear.decision;
 }
 
+// A long question tells its story in many words, which many replies use
+// in part: the share the replies cover says little.  A topic standing
+// clear whose replies use five of the question's words answers however
+// long the question is; four are not enough.
+TEST(ThinTitleChoiceTest, ATopicClearOfTheNextAnswersALongQuestionWhoseWordsItsRepliesUse)
+{
+    const std::string thin = reinterpret_cast<const char*>(u8R"(
+table 休会表
+group 0
+entry 休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは前月の２０日までに受付でどうぞ。
+table 会費表
+group 0
+entry 月会費は３０００円です。
+topic 休会 table=休会表
+title X_Y_N source=休会の手続き
+topic 会費 table=会費表
+title X_A_N source=会員の料金
+)");
+    test::ServedTestBase base(readSource() + thin, "long-thin-library.pdata");
+    ASSERT_TRUE(base.ready());
+    const auto decision = [&base](const char8_t* question) {
+        ChatService& service = base.service();
+        const std::string key = base.newKey("long-thin");
+        testing::internal::CaptureStdout();
+        ChatSession* session = service.openConversation(key, base.file());
+        std::string decided;
+        if (session) {
+            session->trace().wanted = true;
+            service.getReply(key, base.file(), euc(question), "", false);
+            decided = session->trace().decision;
+        }
+        service.closeConversation(key);
+        testing::internal::GetCapturedStdout();
+        return decided;
+    };
+    // 休会, 会費, ロッカー, 受付 and 申し込む are all in the reply.
+    const char8_t* five =
+        u8"来月から海外出張が続くので、しばらく休会して会費を安くしたいです。ロッカーの荷物はそのままで受付に申し込めばいいですか";
+    EXPECT_EQ(base.firstReply(five),
+              euc(u8"休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは"
+                  u8"前月の２０日までに受付でどうぞ。"));
+    const std::string answered = decision(five);
+    EXPECT_EQ(answered.rfind("answered with its best topic by its replies", 0), 0u) << answered;
+    EXPECT_NE(answered.find("its replies use 5 of the question's words (needs 5)"), std::string::npos) << answered;
+    // The same story asking after the locker only: four words.
+    const std::string declined =
+        decision(u8"来月から海外出張が続くので、しばらく休会して会費を安くしたいです。ロッカーは使えますか");
+    EXPECT_EQ(declined.rfind("declined", 0), 0u) << declined;
+    EXPECT_NE(declined.find("nor 5 of its words while it stands 0.30 above the next"), std::string::npos) << declined;
+    // A second topic whose replies use the same five words: neither stands
+    // clear, and the desk does not answer.
+    const std::string locker = reinterpret_cast<const char*>(u8R"(
+table ロッカー表
+group 0
+entry ロッカーは受付で申し込むと月５００円で使えます。休会中も会費とは別に使えます。
+topic ロッカー table=ロッカー表
+title X_Y_N source=ロッカーの貸し出し
+)");
+    test::ServedTestBase both(readSource() + thin + locker, "long-thin-locker-library.pdata");
+    ASSERT_TRUE(both.ready());
+    EXPECT_NE(both.firstReply(five), euc(u8"ロッカーは受付で申し込むと月５００円で使えます。休会中も会費とは別に使えます。"));
+    EXPECT_NE(both.firstReply(five),
+              euc(u8"休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは"
+                  u8"前月の２０日までに受付でどうぞ。"));
+}
+
 }  // namespace
 }  // namespace quibo
