@@ -15,6 +15,25 @@ constexpr auto euc = &test::ServedTestBase::toEuc;
 
 std::string readSource() { return test::readFile(std::string(QUIBO_TEST_DATA) + "/library_knowledge.txt"); }
 
+// The trace of a question asked first in a conversation of its own.
+TurnTrace traceOf(test::ServedTestBase& base, const char8_t* question)
+{
+    ChatService& service = base.service();
+    const std::string key = base.newKey("traced");
+    testing::internal::CaptureStdout();
+    ChatSession* session = service.openConversation(key, base.file());
+    TurnTrace trace;
+    if (session) {
+        session->trace().wanted = true;
+        service.getReply(key, base.file(), euc(question), "", false);
+        trace = session->trace();
+    }
+    service.closeConversation(key);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(session, nullptr);
+    return trace;
+}
+
 class TitleChoiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_base = new test::ServedTestBase(readSource(), "library.pdata"); }
@@ -27,24 +46,7 @@ protected:
 
     std::string firstReply(const char8_t* question) { return s_base->firstReply(question); }
 
-    // The trace of the question asked first in a conversation of its own.
-    TurnTrace tracedTurn(const char8_t* question)
-    {
-        ChatService& service = s_base->service();
-        const std::string key = s_base->newKey("traced");
-        testing::internal::CaptureStdout();
-        ChatSession* session = service.openConversation(key, s_base->file());
-        TurnTrace trace;
-        if (session) {
-            session->trace().wanted = true;
-            service.getReply(key, s_base->file(), euc(question), "", false);
-            trace = session->trace();
-        }
-        service.closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        EXPECT_NE(session, nullptr);
-        return trace;
-    }
+    TurnTrace tracedTurn(const char8_t* question) { return traceOf(*s_base, question); }
 
     static inline test::ServedTestBase* s_base = nullptr;
 };
@@ -218,21 +220,7 @@ title X_Y_N source=自習室は無料ですか
 )");
     test::ServedTestBase base(readSource() + study, "study-library.pdata");
     ASSERT_TRUE(base.ready());
-    const auto decision = [&base](const char8_t* question) {
-        ChatService& service = base.service();
-        const std::string key = base.newKey("study");
-        testing::internal::CaptureStdout();
-        ChatSession* session = service.openConversation(key, base.file());
-        std::string decided;
-        if (session) {
-            session->trace().wanted = true;
-            service.getReply(key, base.file(), euc(question), "", false);
-            decided = session->trace().decision;
-        }
-        service.closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        return decided;
-    };
+    const auto decision = [&base](const char8_t* question) { return traceOf(base, question).decision; };
     EXPECT_EQ(base.firstReply(u8"受験生の娘が夏休みに通いたがっています。自習室の座席は足りていますか"),
               euc(u8"自習室は２階にあり、座席は４０席です。予約はいりません。"));
     const std::string named = decision(u8"受験生の娘が夏休みに通いたがっています。自習室の座席は足りていますか");
@@ -320,22 +308,7 @@ title X_Y_N source=どんなアプリがありますか
 )");
     test::ServedTestBase base(readSource() + thin, "thin-library.pdata");
     ASSERT_TRUE(base.ready());
-    const auto traced = [&base](const char8_t* question) {
-        ChatService& service = base.service();
-        const std::string key = base.newKey("thin");
-        testing::internal::CaptureStdout();
-        ChatSession* session = service.openConversation(key, base.file());
-        TurnTrace trace;
-        if (session) {
-            session->trace().wanted = true;
-            service.getReply(key, base.file(), euc(question), "", false);
-            trace = session->trace();
-        }
-        service.closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        EXPECT_NE(session, nullptr);
-        return trace;
-    };
+    const auto traced = [&base](const char8_t* question) { return traceOf(base, question); };
     // 無料 and アプリ are both topics' words: the best covers little more
     // than the next, and its replies raise the margin it needs.
     const TurnTrace raised = traced(u8"無料のアプリはありますか");
@@ -386,21 +359,7 @@ title X_A_N source=会員の料金
 )");
     test::ServedTestBase base(readSource() + thin, "long-thin-library.pdata");
     ASSERT_TRUE(base.ready());
-    const auto decision = [&base](const char8_t* question) {
-        ChatService& service = base.service();
-        const std::string key = base.newKey("long-thin");
-        testing::internal::CaptureStdout();
-        ChatSession* session = service.openConversation(key, base.file());
-        std::string decided;
-        if (session) {
-            session->trace().wanted = true;
-            service.getReply(key, base.file(), euc(question), "", false);
-            decided = session->trace().decision;
-        }
-        service.closeConversation(key);
-        testing::internal::GetCapturedStdout();
-        return decided;
-    };
+    const auto decision = [&base](const char8_t* question) { return traceOf(base, question).decision; };
     // 休会, 会費, ロッカー, 受付 and 申し込む are all in the reply.
     const char8_t* five =
         u8"来月から海外出張が続くので、しばらく休会して会費を安くしたいです。ロッカーの荷物はそのままで受付に申し込めばいいですか";
