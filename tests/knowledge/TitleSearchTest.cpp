@@ -184,6 +184,9 @@ TEST_F(TitleSearchTest, ACompoundParticleOrAHedgeNamesNothing)
     // A hedge frames what is asked however it is spelt (かもしれない is
     // written in kana far more often than 知れない).
     EXPECT_EQ(keys(u8"返却期限を過ぎたかもしれません"), keys(u8"返却期限を過ぎた"));
+    // So does asking leave as a na-adjective (大丈夫だ, 可能だ).
+    EXPECT_EQ(keys(u8"返却期限を過ぎても大丈夫ですか"), keys(u8"返却期限を過ぎた"));
+    EXPECT_EQ(keys(u8"返却期限を過ぎても延長は可能ですか"), keys(u8"返却期限を過ぎても延長できますか"));
 }
 
 TEST_F(TitleSearchTest, TheConversationActsAndAQuestionOfNothingFindNoTopic)
