@@ -157,9 +157,10 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         // happens to use (財布, 忘れ) are as often another topic's: the
         // replies must bear out more than that.
         noted.replyWords = shown;
-        byReplies = (shown >= bounds.replyWords && noted.replyCover >= bounds.replyCover &&
-                     noted.replyCover - noted.nextReplyCover >= bounds.replyMargin) ||
-                    (shown >= bounds.manyReplyWords && margin >= bounds.manyReplyWordsMargin);
+        const bool byShare = shown >= bounds.replyWords && noted.replyCover >= bounds.replyCover &&
+                             noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
+        noted.byManyReplyWords = !byShare && shown >= bounds.manyReplyWords && margin >= bounds.manyReplyWordsMargin;
+        byReplies = byShare || noted.byManyReplyWords;
     }
     if ((clear || byNames || wholeTitle || byReplies) && title->hasReplyKind(FORM_D)) {
         TopicUnit unit;

@@ -121,6 +121,9 @@ public:
         double replyCover = 0.0;
         double nextReplyCover = 0.0;
         int replyWords = 0;  // how many of the question's words the best topic's replies use
+        // The replies answered by the number of the question's words they
+        // use, not by their share of it.
+        bool byManyReplyWords = false;
         // How much of the question's weight the best topic covers with the
         // things the base names.
         double namedCover = 0.0;

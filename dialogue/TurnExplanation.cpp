@@ -202,9 +202,7 @@ std::string decisionText(const TitleChoice::Trace& choice)
                fixed(choice.ranking.hits.front().topicCover) + " of the question";
         break;
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
-        // The replies' share answers first; else the number of words they use.
-        if (!(choice.replyWords >= b.replyWords && choice.replyCover >= b.replyCover &&
-              choice.replyCover - choice.nextReplyCover >= b.replyMargin)) {
+        if (choice.byManyReplyWords) {
             text = "answered with its best topic by its replies: it stands " + fixed(choice.margin) +
                    " above the next (needs " + fixed(b.manyReplyWordsMargin) + ") and its replies use " +
                    std::to_string(choice.replyWords) + " of the question's words (needs " +
