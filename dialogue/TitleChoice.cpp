@@ -159,7 +159,13 @@ SelectionEntry TitleChoice::choose(ChatSession& session, SelectionEntry chosen, 
         noted.replyWords = shown;
         const bool byShare = shown >= bounds.replyWords && noted.replyCover >= bounds.replyCover &&
                              noted.replyCover - noted.nextReplyCover >= bounds.replyMargin;
-        noted.byManyReplyWords = !byShare && shown >= bounds.manyReplyWords && margin >= bounds.manyReplyWordsMargin;
+        // Replies that added nothing to the score (a topic of many titles)
+        // are evidence of their own, not counted twice.
+        const bool repliesApart = best.replies == 0.0;
+        noted.neededReplyWords = repliesApart ? bounds.ownReplyWords : bounds.manyReplyWords;
+        noted.neededReplyWordsMargin = repliesApart ? bounds.ownReplyWordsMargin : bounds.manyReplyWordsMargin;
+        noted.byManyReplyWords =
+            !byShare && shown >= noted.neededReplyWords && margin >= noted.neededReplyWordsMargin;
         byReplies = byShare || noted.byManyReplyWords;
     }
     if ((clear || byNames || wholeTitle || byReplies) && title->hasReplyKind(FORM_D)) {

@@ -83,6 +83,11 @@ public:
         // much of it they cover.
         double manyReplyWordsMargin = 0.3;
         int manyReplyWords = 5;
+        // A topic of many titles gained nothing from its replies, so they
+        // bear it out apart from its score: fewer of their words answer at
+        // a smaller margin.
+        double ownReplyWordsMargin = 0.17;
+        int ownReplyWords = 4;
     };
 
     // What the stage decided, for the one who explains a turn.
@@ -122,8 +127,11 @@ public:
         double nextReplyCover = 0.0;
         int replyWords = 0;  // how many of the question's words the best topic's replies use
         // The replies answered by the number of the question's words they
-        // use, not by their share of it.
+        // use, not by their share of it; how many they needed to use, and
+        // at what margin (fewer where they added nothing to the score).
         bool byManyReplyWords = false;
+        int neededReplyWords = 0;
+        double neededReplyWordsMargin = 0.0;
         // How much of the question's weight the best topic covers with the
         // things the base names.
         double namedCover = 0.0;

@@ -204,9 +204,11 @@ std::string decisionText(const TitleChoice::Trace& choice)
     case TitleChoice::Decision::ANSWERED_BY_REPLIES:
         if (choice.byManyReplyWords) {
             text = "answered with its best topic by its replies: it stands " + fixed(choice.margin) +
-                   " above the next (needs " + fixed(b.manyReplyWordsMargin) + ") and its replies use " +
+                   " above the next (needs " + fixed(choice.neededReplyWordsMargin) + ") and its replies use " +
                    std::to_string(choice.replyWords) + " of the question's words (needs " +
-                   std::to_string(b.manyReplyWords) + "), though it covers only " +
+                   std::to_string(choice.neededReplyWords) +
+                   (choice.ranking.hits.front().replies == 0.0 ? ", its replies adding nothing to its score" : "") +
+                   "), though it covers only " +
                    fixed(choice.ranking.hits.front().topicCover) + " of the question";
             break;
         }
@@ -231,6 +233,8 @@ std::string decisionText(const TitleChoice::Trace& choice)
         // The margin needed was the smaller one of a topic covering nearly
         // all of the question.
         const bool fullCover = !choice.ranking.hits.empty() && choice.ranking.hits.front().topicCover >= b.fullCover;
+        // Replies that added nothing to the best topic's score need fewer words.
+        const bool apart = !choice.ranking.hits.empty() && choice.ranking.hits.front().replies == 0.0;
         text = "declined: no topic stands " + fixed(choice.neededMargin) + " above the next while covering " +
                fixed(fullCover ? b.fullCover : b.topicCover) + " of the question" + best +
                ", nor " + fixed(b.namedMargin) + " above it while covering " + fixed(b.namedTopicCover) +
@@ -240,8 +244,9 @@ std::string decisionText(const TitleChoice::Trace& choice)
                " of the question's weight with " + std::to_string(b.replyWords) + " of its words, " +
                fixed(b.replyMargin) + " more than the next topic's (they use " + fixed(choice.replyCover) +
                " with " + std::to_string(choice.replyWords) + " and " + fixed(choice.nextReplyCover) +
-               "), nor " + std::to_string(b.manyReplyWords) + " of its words while it stands " +
-               fixed(b.manyReplyWordsMargin) + " above the next; the conversation acts and the fallback answer";
+               "), nor " + std::to_string(apart ? b.ownReplyWords : b.manyReplyWords) + " of its words while it stands " +
+               fixed(apart ? b.ownReplyWordsMargin : b.manyReplyWordsMargin) +
+               " above the next; the conversation acts and the fallback answer";
         break;
     }
     if (choice.withdrawn)

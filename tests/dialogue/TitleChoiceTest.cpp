@@ -391,5 +391,63 @@ title X_Y_N source=ロッカーの貸し出し
                   u8"前月の２０日までに受付でどうぞ。"));
 }
 
+// A topic of many titles gains nothing from its replies, so what they use
+// of the question bears it out apart from its score: four of a long
+// question's words answer at a smaller margin, where a topic its replies
+// raised needs five.
+TEST(ThinTitleChoiceTest, RepliesThatAddedNothingToTheScoreAnswerWithFewerWords)
+{
+    const std::string many = reinterpret_cast<const char*>(u8R"(
+table 休会表
+group 0
+entry 休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは前月の２０日までに受付でどうぞ。
+table 会費表
+group 0
+entry 月会費は３０００円です。
+topic 休会 table=休会表
+title X_Y_N source=休会の手続き
+title X_Y_N source=休会の申請
+title X_Y_N source=休会の期間
+title X_Y_N source=休会の方法
+title X_Y_N source=休会の条件
+title X_Y_N source=休会を届ける
+title X_Y_N source=休会の締め切り
+topic 会費 table=会費表
+title X_A_N source=会員の料金
+table 旅行表
+group 0
+entry 旅行先の提携クラブを使えます。
+topic 旅行 table=旅行表
+title X_Y_N source=旅行の割引
+title X_Y_N source=旅行の提携
+title X_Y_N source=旅行の紹介
+title X_Y_N source=旅行の特典
+title X_Y_N source=旅行の予約
+title X_Y_N source=旅行の案内
+title X_Y_N source=旅行の相談
+)");
+    test::ServedTestBase base(readSource() + many, "long-many-library.pdata");
+    ASSERT_TRUE(base.ready());
+    // 休会, 会費, ロッカー and 使える are in the reply.
+    const char8_t* four = u8"来月から海外出張が続いて週末も家族と旅行に出かけるので、しばらく休会して会費を安くしたいです。ロッカーは使えますか";
+    const TurnTrace answered = traceOf(base, four);
+    ASSERT_FALSE(answered.nearest.empty());
+    EXPECT_EQ(answered.nearest[0].replies, 0.0);
+    EXPECT_EQ(answered.decision.rfind("answered with its best topic by its replies", 0), 0u) << answered.decision;
+    EXPECT_LT(answered.nearest[1].margin, 0.3);
+    EXPECT_NE(answered.decision.find("its replies use 4 of the question's words (needs 4, its replies adding "
+                                     "nothing to its score)"),
+              std::string::npos)
+        << answered.decision;
+    // Three of its words (no locker) are not enough.
+    const TurnTrace declined = traceOf(
+        base, u8"来月から海外出張が続いて週末も家族と旅行に出かけるので、しばらく休会して会費を安くしたいです。その間も使えますか");
+    EXPECT_EQ(declined.decision.rfind("declined", 0), 0u) << declined.decision;
+    ASSERT_GE(declined.nearest.size(), 2u);
+    EXPECT_GE(declined.nearest[1].margin, 0.17);
+    EXPECT_NE(declined.decision.find("nor 4 of its words while it stands 0.17 above the next"), std::string::npos)
+        << declined.decision;
+}
+
 }  // namespace
 }  // namespace quibo
