@@ -263,6 +263,95 @@ std::vector<std::string> TitleSearch::characterTerms(const std::string& text)
     return terms;
 }
 
+namespace {
+// Words typed in kana where the base writes kanji are read as the base's
+// word only from this many kana on (short readings are too often another
+// word's).
+constexpr std::size_t KANA_READING_CHARACTERS = 3;
+
+// Whether an EUC-JP text is hiragana and katakana (and the long vowel mark)
+// alone.
+bool isKanaOnly(std::string_view text)
+{
+    if (text.empty() || text.size() % 2)
+        return false;
+    for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
+        const unsigned char lead = static_cast<unsigned char>(text[k]);
+        const unsigned char trail = static_cast<unsigned char>(text[k + 1]);
+        if (lead != 0xA4 && lead != 0xA5 && !(lead == 0xA1 && trail == 0xBC))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+void TitleSearch::readKana(const MorphemeList& words, std::vector<Term>& terms) const
+{
+    // A word of the run is a noun, an adjective's stem, an affix or a word
+    // the dictionary does not know, all in kana: particles, verbs and what
+    // inflects them end it (して+いい is no 指定).
+    const auto inRun = [&words](std::size_t k) {
+        const Morpheme& word = words.at(k);
+        constexpr PosCode ENDS = pos::VERB | pos::PARTICLE | pos::AUXILIARY | pos::COPULA | pos::CONJUNCTION |
+                                 pos::INTERJECTION | pos::SPECIAL | pos::DEMONSTRATIVE | pos::ADNOMINAL;
+        return isKanaOnly(word.surfaceRef()) && (word.getPosCode() & ENDS) == 0 &&
+               word.getPosCode() != pos::ADJECTIVAL_PREDICATE_SUFFIX;
+    };
+    const std::size_t n = words.size();
+    std::size_t k = 0;
+    while (k < n) {
+        if (!inRun(k)) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < n && inRun(end))
+            ++end;
+        // Longest first: the run's words from k on whose reading together
+        // is the reading of a word of the base.
+        std::size_t from = k;
+        while (from < end) {
+            bool found = false;
+            for (std::size_t to = end; to > from; --to) {
+                std::string reading, surface;
+                for (std::size_t j = from; j < to; ++j) {
+                    reading += std::string(words.at(j).readingRef());
+                    surface += std::string(words.at(j).surfaceRef());
+                }
+                const auto known = m_byReading.find(reading);
+                if (known == m_byReading.end())
+                    continue;
+                const Term& base = m_vocabulary[static_cast<std::size_t>(known->second)];
+                // One word the base already knows as it is keeps its reading.
+                if (to == from + 1) {
+                    std::string key(words.at(from).keyFormRef());
+                    if (key.empty())
+                        key = std::string(words.at(from).surfaceRef());
+                    if (idOf(key) >= 0)
+                        continue;
+                }
+                std::vector<std::string> spanned;
+                for (std::size_t j = from; j < to; ++j)
+                    spanned.emplace_back(words.at(j).surfaceRef());
+                std::erase_if(terms, [&](const Term& term) {
+                    return std::find(spanned.begin(), spanned.end(), term.surface) != spanned.end();
+                });
+                if (std::none_of(terms.begin(), terms.end(), [&](const Term& term) { return term.key == base.key; })) {
+                    Term term = base;
+                    term.surface = surface;
+                    terms.push_back(std::move(term));
+                }
+                from = to;
+                found = true;
+                break;
+            }
+            if (!found)
+                ++from;
+        }
+        k = end;
+    }
+}
+
 std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
 {
     const std::vector<bool> setAside = contrasted(words.words());
@@ -297,6 +386,7 @@ std::vector<TitleSearch::Term> TitleSearch::termsOf(const MorphemeList& words)
         term.numeral = word.getPosCode() == pos::NUMERAL;
         term.time = word.getPosCode() == pos::TEMPORAL_NOUN;
         term.knowledge = word.isKnowledgeWord();
+        term.reading = std::string(word.readingRef());
         terms.push_back(std::move(term));
     }
     // A quoted expression is a thing the question names, even when it is
@@ -358,6 +448,31 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
 {
     std::vector<std::set<const Topic*>> topicsOf;
     std::set<const Topic*> topics;
+    // The base's nouns written otherwise than in kana, by their reading.  A
+    // word the base knows as one of its own (an entity) carries no reading
+    // of its own: the analyser reads its spelling, once a spelling.
+    std::unordered_map<std::string, std::string> readingOf;
+    const auto indexReading = [this, &readingOf](std::string reading, const std::string& surface, int id) {
+        if (isKanaOnly(surface))
+            return;
+        if (reading.empty() || reading == "\t") {
+            const auto [known, fresh] = readingOf.emplace(surface, std::string());
+            if (fresh)
+                if (LanguageAnalyzer* analyzer = LanguageAnalyzer::instance()) {
+                    std::string surfaces;
+                    for (const Morpheme& word : analyzer->analyze(surface, surfaces).words()) {
+                        if (word.readingRef().empty() || word.readingRef() == "\t") {
+                            known->second.clear();
+                            break;
+                        }
+                        known->second += std::string(word.readingRef());
+                    }
+                }
+            reading = known->second;
+        }
+        if (characters(reading) >= KANA_READING_CHARACTERS)
+            m_byReading.emplace(reading, id);
+    };
     // Topics that answer from one reply table give one answer: the first
     // of them in the base stands for all (a base that adds ways of asking
     // in a second topic over the first one's table).
@@ -401,6 +516,8 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
                     topicsOf.emplace_back();
                     m_postings.emplace_back();
                 }
+                if (term.thing)
+                    indexReading(term.reading, term.surface, id);
                 if (std::find(indexed.terms.begin(), indexed.terms.end(), id) != indexed.terms.end())
                     continue;
                 indexed.terms.push_back(id);
@@ -451,6 +568,7 @@ TitleSearch::TitleSearch(const std::vector<const Topic*>& all, const std::vector
                 m_postings.emplace_back();
             }
             topicsOf[static_cast<std::size_t>(id)].insert(topic);
+            indexReading("", key, id);
             std::vector<int>& held = m_topicTerms[topic];
             if (std::find(held.begin(), held.end(), id) == held.end())
                 held.push_back(id);
@@ -682,6 +800,7 @@ TitleSearch::Ranking TitleSearch::rankTitles(const MorphemeList& words) const
 {
     Ranking ranking;
     ranking.terms = termsOf(words);
+    readKana(words, ranking.terms);
     const std::size_t n = ranking.terms.size();
     std::vector<std::vector<std::pair<int, double>>> matches(n);
     std::vector<double> weights(n, m_unknownWeight);

@@ -43,6 +43,8 @@ public:
         bool numeral = false;
         // A noun of time (来月, 昨日, 毎年).
         bool time = false;
+        // How the word is read (katakana), where it is written otherwise.
+        std::string reading;
     };
 
     // A topic and the title of it that fits the question best; topics that
@@ -169,6 +171,9 @@ private:
     // terms that list it.
     std::unordered_map<std::string, std::vector<int>> m_synonymOf;
     double m_unknownWeight = 0.0;
+    // The base's nouns written in kanji, by how they are read.
+    std::unordered_map<std::string, int> m_byReading;
+    void readKana(const MorphemeList& words, std::vector<Term>& terms) const;
     // The things of the vocabulary by each pair of characters that stands
     // in them (the compounds a word may be part of).
     std::unordered_map<std::string, std::vector<int>> m_thingsByPair;

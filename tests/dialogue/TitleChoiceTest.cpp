@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quibo {
 namespace {
 
@@ -263,6 +265,63 @@ TEST_F(TitleChoiceTest, AQuestionHoldingATitleWholeIsAnsweredByItsTopicWhereItSt
 // names it, though the network puts the word in the class of a topic the
 // base holds (政治 as a kind of 保険): the class reading is for words the
 // base does not know.
+// A visitor who types in kana what the base writes in kanji (a foreign
+// visitor, a phone's keyboard) is read by the sound of the base's words:
+// the analyser alone reads ちゅうしゃ as 注射 and りよう+しゃ as two words.
+TEST_F(TitleChoiceTest, AWordTypedInKanaWhereTheBaseWritesKanjiIsReadAsTheBasesWord)
+{
+    EXPECT_EQ(firstReply(u8"ちゅうしゃじょう ありますか"), firstReply(u8"駐車場はありますか"));
+    EXPECT_EQ(firstReply(u8"りようしゃかーどを つくりたい"), firstReply(u8"利用者カードを作りたい"));
+    const TurnTrace kana = tracedTurn(u8"ちゅうしゃじょう ありますか");
+    ASSERT_FALSE(kana.terms.empty());
+    EXPECT_EQ(kana.terms.front().key, euc(u8"駐車場"));
+    EXPECT_TRUE(kana.terms.front().known);
+}
+
+// Only nouns and affixes in kana are read together: a verb and what
+// inflects it (して+いい) are not a noun the base writes in kanji (指定).
+TEST(KanaReadingTest, AVerbAndItsEndingsAreNotReadAsANounOfTheBase)
+{
+    const std::string seat = reinterpret_cast<const char*>(u8R"(
+entity 指定
+table 指定表
+group 0
+entry 座席の指定は予約のときにできます。
+topic 座席指定 table=指定表
+title X_Y_N source=座席の指定はできますか
+)");
+    test::ServedTestBase base(readSource() + seat, "seat-library.pdata");
+    ASSERT_TRUE(base.ready());
+    const TurnTrace traced = traceOf(base, u8"ここで勉強していいですか");
+    for (const TurnTrace::Term& term : traced.terms)
+        EXPECT_NE(term.key, euc(u8"指定"));
+    const TurnTrace noun = traceOf(base, u8"座席のしていをお願いします");
+    EXPECT_TRUE(std::any_of(noun.terms.begin(), noun.terms.end(),
+                            [](const TurnTrace::Term& term) { return term.key == euc(u8"指定") && term.known; }));
+}
+
+// A kana word the base itself knows keeps its meaning, though another
+// word of the base sounds the same: ちゅうしゃ is 注射 here, not 駐車 (whose
+// topic the base lists first).
+TEST(KanaReadingTest, AKanaWordTheBaseKnowsIsNotReadAsAnotherThatSoundsTheSame)
+{
+    const std::string shots = reinterpret_cast<const char*>(u8R"(
+table 駐車表
+group 0
+entry 駐車は裏の空き地にどうぞ。
+table 注射表
+group 0
+entry 注射は少し痛みます。
+topic パーキング table=駐車表
+title X_Y_N source=駐車はできますか
+topic 注射 table=注射表
+title X_Y_N source=注射は痛いですか
+)");
+    test::ServedTestBase base(readSource() + shots, "shot-library.pdata");
+    ASSERT_TRUE(base.ready());
+    EXPECT_EQ(base.firstReply(u8"ちゅうしゃは いたいですか"), euc(u8"注射は少し痛みます。"));
+}
+
 TEST(DeclinedSubjectTest, ASubjectTheDeskDeclinesIsDeclinedThoughItsClassIsATopic)
 {
     const std::string declined = reinterpret_cast<const char*>(u8R"(
