@@ -398,19 +398,27 @@ title X_Y_N source=どんなアプリがありますか
     EXPECT_NE(clear.decision.find("so its replies did not raise it"), std::string::npos) << clear.decision;
 }
 
-// A long question tells its story in many words, which many replies use
-// in part: the share the replies cover says little.  A topic standing
-// clear whose replies use five of the question's words answers however
-// long the question is; four are not enough.
-TEST(ThinTitleChoiceTest, ATopicClearOfTheNextAnswersALongQuestionWhoseWordsItsRepliesUse)
+// A fitness club's replies on leave of absence and on the monthly fee,
+// for the tests of what replies bear out.
+std::string leaveTables()
 {
-    const std::string thin = reinterpret_cast<const char*>(u8R"(
+    return reinterpret_cast<const char*>(u8R"(
 table 休会表
 group 0
 entry 休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは前月の２０日までに受付でどうぞ。
 table 会費表
 group 0
 entry 月会費は３０００円です。
+)");
+}
+
+// A long question tells its story in many words, which many replies use
+// in part: the share the replies cover says little.  A topic standing
+// clear whose replies use five of the question's words answers however
+// long the question is; four are not enough.
+TEST(ThinTitleChoiceTest, ATopicClearOfTheNextAnswersALongQuestionWhoseWordsItsRepliesUse)
+{
+    const std::string thin = leaveTables() + reinterpret_cast<const char*>(u8R"(
 topic 休会 table=休会表
 title X_Y_N source=休会の手続き
 topic 会費 table=会費表
@@ -456,13 +464,7 @@ title X_Y_N source=ロッカーの貸し出し
 // raised needs five.
 TEST(ThinTitleChoiceTest, RepliesThatAddedNothingToTheScoreAnswerWithFewerWords)
 {
-    const std::string many = reinterpret_cast<const char*>(u8R"(
-table 休会表
-group 0
-entry 休会は１か月単位でできます。休会中の会費は５００円で、ロッカーはそのまま使えます。休会の申し込みは前月の２０日までに受付でどうぞ。
-table 会費表
-group 0
-entry 月会費は３０００円です。
+    const std::string many = leaveTables() + reinterpret_cast<const char*>(u8R"(
 topic 休会 table=休会表
 title X_Y_N source=休会の手続き
 title X_Y_N source=休会の申請
